@@ -1,0 +1,17 @@
+// Finding, listing and opening units on the HID bus.
+#pragma once
+
+namespace app {
+class frmMain;
+}
+
+namespace hid {
+
+// Lists every attached unit by serial number in SerNo and selects one; no handle stays open.
+void Scan_USB_devices(app::frmMain& form);
+// Opens the unit whose serial number equals SerNo's text; true when it was found and opened.
+bool FindTheHid(app::frmMain& form);
+// Reads the open unit's report lengths into Capabilities.
+void ReadDeviceCapabilities(app::frmMain& form);
+
+}  // namespace hid

@@ -1,0 +1,148 @@
+// The operating-system operations the window uses, under their Windows names and with the Windows
+// contracts, so the algorithms above this layer read the same on every platform. Handles are opaque
+// integers. Implementations: platform/linux (hidapi and POSIX) and sim/ (a virtual HID bus).
+#pragma once
+
+#include <cstdint>
+
+namespace platform {
+
+using HANDLE = std::intptr_t;
+using HDEVINFO = std::intptr_t;
+using PHIDP_PREPARSED_DATA = std::intptr_t;
+using NTSTATUS = std::int32_t;
+
+inline constexpr HANDLE INVALID_HANDLE_VALUE = -1;
+
+inline constexpr std::uint32_t DIGCF_PRESENT = 0x02;
+inline constexpr std::uint32_t DIGCF_DEVICEINTERFACE = 0x10;
+inline constexpr std::uint32_t GENERIC_READ = 0x80000000u;
+inline constexpr std::uint32_t GENERIC_WRITE = 0x40000000u;
+inline constexpr std::uint32_t FILE_SHARE_READ = 0x1;
+inline constexpr std::uint32_t FILE_SHARE_WRITE = 0x2;
+inline constexpr std::uint32_t OPEN_EXISTING = 3;
+inline constexpr std::uint32_t FILE_FLAG_OVERLAPPED = 0x40000000u;
+inline constexpr NTSTATUS HIDP_STATUS_SUCCESS = 0x00110000;
+inline constexpr NTSTATUS STATUS_SUCCESS = 0;
+inline constexpr int SW_HIDE = 0;
+
+struct GUID {
+    std::uint32_t Data1 = 0;
+    std::uint16_t Data2 = 0;
+    std::uint16_t Data3 = 0;
+    std::uint8_t Data4[8] = {};
+};
+
+struct SECURITY_ATTRIBUTES {
+    std::uint32_t nLength = 0;
+    void* lpSecurityDescriptor = nullptr;
+    std::int32_t bInheritHandle = 0;
+};
+
+struct SP_DEVICE_INTERFACE_DATA {
+    std::uint32_t cbSize = 0;
+    GUID InterfaceClassGuid;
+    std::uint32_t Flags = 0;
+    std::uintptr_t Reserved = 0;
+};
+
+struct HIDD_ATTRIBUTES {
+    std::uint32_t Size = 0;
+    std::uint16_t VendorID = 0;
+    std::uint16_t ProductID = 0;
+    std::uint16_t VersionNumber = 0;
+};
+
+// Only the two report lengths are used; both count the leading report-ID byte.
+struct HIDP_CAPS {
+    std::uint16_t Usage = 0;
+    std::uint16_t UsagePage = 0;
+    std::uint16_t InputReportByteLength = 0;
+    std::uint16_t OutputReportByteLength = 0;
+    std::uint16_t FeatureReportByteLength = 0;
+};
+
+struct OVERLAPPED {
+    std::uintptr_t Internal = 0;
+    std::uintptr_t InternalHigh = 0;
+    std::uint32_t Offset = 0;
+    std::uint32_t OffsetHigh = 0;
+    HANDLE hEvent = 0;
+};
+
+struct SYSTEMTIME {
+    std::uint16_t wYear = 0;
+    std::uint16_t wMonth = 0;
+    std::uint16_t wDayOfWeek = 0;
+    std::uint16_t wDay = 0;
+    std::uint16_t wHour = 0;
+    std::uint16_t wMinute = 0;
+    std::uint16_t wSecond = 0;
+    std::uint16_t wMilliseconds = 0;
+};
+
+// The fields of RTL_OSVERSIONINFOEXW that are read; the 128-character CSD text is never looked at.
+struct RTL_OSVERSIONINFOEXW {
+    std::uint32_t dwOSVersionInfoSize = 0;
+    std::uint32_t dwMajorVersion = 0;
+    std::uint32_t dwMinorVersion = 0;
+    std::uint32_t dwBuildNumber = 0;
+    std::uint32_t dwPlatformId = 0;
+    char16_t szCSDVersion[128] = {};
+    std::uint16_t wServicePackMajor = 0;
+    std::uint16_t wServicePackMinor = 0;
+    std::uint16_t wSuiteMask = 0;
+    std::uint8_t wProductType = 0;
+    std::uint8_t wReserved = 0;
+};
+
+inline constexpr std::uint32_t RTL_OSVERSIONINFOEXW_SIZE = 284;
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // Setup API: the walk over every present HID interface.
+    virtual void HidD_GetHidGuid(GUID& guid) = 0;
+    virtual HDEVINFO SetupDiGetClassDevsA(const GUID* classGuid, const char* enumerator, void* hwndParent,
+                                          std::uint32_t flags) = 0;
+    virtual bool SetupDiEnumDeviceInterfaces(HDEVINFO set, void* deviceInfoData, const GUID* classGuid,
+                                             std::uint32_t memberIndex, SP_DEVICE_INTERFACE_DATA& data) = 0;
+    // detail: an SP_DEVICE_INTERFACE_DETAIL_DATA_A (32-bit cbSize, then the NUL-terminated path), or null
+    // for the size query. requiredSize receives the bytes the detail record needs.
+    virtual bool SetupDiGetDeviceInterfaceDetailA(HDEVINFO set, const SP_DEVICE_INTERFACE_DATA& data,
+                                                  std::uint8_t* detail, std::uint32_t detailSize,
+                                                  std::uint32_t* requiredSize, void* deviceInfoData) = 0;
+    virtual bool SetupDiDestroyDeviceInfoList(HDEVINFO set) = 0;
+
+    // Kernel.
+    virtual HANDLE CreateFileA(const char* path, std::uint32_t access, std::uint32_t shareMode,
+                               const SECURITY_ATTRIBUTES* security, std::uint32_t disposition,
+                               std::uint32_t flags, HANDLE templateFile) = 0;
+    virtual bool CloseHandle(HANDLE handle) = 0;
+    // Blocking read of whole input reports, report-ID byte included, back to back.
+    virtual bool ReadFile(HANDLE handle, std::uint8_t* buffer, std::uint32_t bytesToRead,
+                          std::uint32_t* bytesRead, OVERLAPPED* overlapped) = 0;
+    virtual void Sleep(std::uint32_t milliseconds) = 0;
+    virtual bool SetSystemTime(const SYSTEMTIME& time) = 0;
+
+    // HID library. The string calls write UTF-16LE code units, at most `length` bytes, NUL-terminated
+    // when it fits.
+    virtual bool HidD_GetAttributes(HANDLE handle, HIDD_ATTRIBUTES& attributes) = 0;
+    virtual bool HidD_GetSerialNumberString(HANDLE handle, void* buffer, std::uint32_t length) = 0;
+    virtual bool HidD_GetManufacturerString(HANDLE handle, void* buffer, std::uint32_t length) = 0;
+    virtual bool HidD_GetProductString(HANDLE handle, void* buffer, std::uint32_t length) = 0;
+    virtual bool HidD_GetPreparsedData(HANDLE handle, PHIDP_PREPARSED_DATA& preparsed) = 0;
+    virtual NTSTATUS HidP_GetCaps(PHIDP_PREPARSED_DATA preparsed, HIDP_CAPS& caps) = 0;
+    virtual bool HidD_FreePreparsedData(PHIDP_PREPARSED_DATA preparsed) = 0;
+    // buffer[0] holds the report ID on entry; `length` counts it.
+    virtual bool HidD_GetFeature(HANDLE handle, std::uint8_t* buffer, std::uint32_t length) = 0;
+    virtual bool HidD_SetFeature(HANDLE handle, const std::uint8_t* buffer, std::uint32_t length) = 0;
+
+    // ntdll and shell.
+    virtual NTSTATUS RtlGetVersion(RTL_OSVERSIONINFOEXW& info) = 0;
+    virtual std::intptr_t ShellExecuteA(void* hwnd, const char* operation, const char* file,
+                                        const char* parameters, const char* directory, int showCommand) = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,83 @@
+// A window: its caption, fixed client area, font, the controls in creation order, Load and Unload,
+// and the runtime its events run on.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/controls.h"
+#include "ui/runtime.h"
+
+namespace ui {
+
+class Form {
+public:
+    Form(std::string caption, float clientWidth, float clientHeight, Font font);
+    Form(const Form&) = delete;
+    Form& operator=(const Form&) = delete;
+
+    const std::string& Caption() const { return caption_; }
+    float ClientWidth() const { return clientWidth_; }
+    float ClientHeight() const { return clientHeight_; }
+    const Font& font() const { return font_; }
+
+    Runtime& runtime() { return runtime_; }
+    const Runtime& runtime() const { return runtime_; }
+
+    // Every control, in creation order (run-time array elements appended as they are created).
+    const std::vector<Control*>& controls() const { return controls_; }
+    Control* find(const std::string& qualifiedName) const;
+
+    // Events of the window itself. Load runs before the window is first shown.
+    std::function<void()> Load;
+    std::function<void()> Unload;
+    void raiseLoad() { runtime_.runHandler(Load); }
+    // The user closes the window: Unload, delivered as any outside event.
+    void userClose();
+
+    // Installed by the binding: a control created at run time (a control-array element).
+    std::function<void(Control&)> ControlCreated;
+    // Installed by the binding: Show.
+    std::function<void()> ShowRequested;
+    void Show();
+
+    // The text box holding the keyboard focus, if any.
+    TextBox* focused() const { return focused_; }
+
+private:
+    friend class Control;
+    friend class TextBox;
+    template <typename T>
+    friend class ControlArray;
+    void add(Control& control);
+    std::uint64_t nextZOrder() { return ++zCounter_; }
+
+    std::string caption_;
+    float clientWidth_, clientHeight_;
+    Font font_;
+    Runtime runtime_;
+    std::vector<Control*> controls_;
+    std::uint64_t zCounter_ = 0;
+    TextBox* focused_ = nullptr;
+};
+
+template <typename T>
+void ControlArray<T>::Load(int i)
+{
+    if (i != Count())
+        return;  // elements are created in order, each once
+    auto copy = std::make_unique<T>(*elements_.front());
+    copy->index_ = i;
+    copy->visible_ = false;
+    copy->Changed = nullptr;
+    Form& form = copy->form();
+    copy->zOrder_ = form.nextZOrder();
+    elements_.push_back(copy.get());
+    form.add(*copy);
+    owned_.push_back(std::move(copy));
+    if (form.ControlCreated)
+        form.ControlCreated(*elements_.back());
+}
+
+}  // namespace ui
