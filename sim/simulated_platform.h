@@ -1,0 +1,99 @@
+// A virtual HID bus behind the platform interface: attach, detach and re-attach units, other HID
+// devices, fault injection, a log of every call, open-handle accounting and a clock that is either
+// virtual (tests: it moves only when told or when Sleep is called) or real time (the demo).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "sim/simulated_unit.h"
+
+namespace sim {
+
+class SimulatedPlatform : public platform::Platform {
+public:
+    enum class ClockMode { Virtual, RealTime };
+    explicit SimulatedPlatform(ClockMode mode = ClockMode::Virtual);
+    ~SimulatedPlatform() override;
+
+    // Bus. Units and other devices enumerate in the order they were attached.
+    SimulatedUnit& attach(UnitDescription description, UnitSettings settings = {});
+    // Another HID device: not a unit; `openable` false stands for one held by the system.
+    void attachOther(std::uint16_t vendorId, std::uint16_t productId, bool openable);
+    void detach(SimulatedUnit& unit);    // unplugged: open handles on it fail from now on
+    void reattach(SimulatedUnit& unit);  // plugged back in, at the end of the enumeration order
+    bool attached(const SimulatedUnit& unit) const;
+
+    // Clock.
+    std::uint64_t nowMs() const;
+    void advance(std::uint64_t ms);  // virtual clock only
+
+    // Faults.
+    bool failNextRead = false;        // the next ReadFile fails once
+    bool failOverlappedOpen = false;  // CreateFileA with FILE_FLAG_OVERLAPPED fails
+    bool failPreparsedData = false;
+    std::int32_t rtlGetVersionStatus = 0;
+    platform::RTL_OSVERSIONINFOEXW osVersion{};  // what RtlGetVersion reports
+
+    // Log.
+    struct Call {
+        std::string op;  // the operation's name, e.g. "HidD_SetFeature"
+        platform::HANDLE handle = 0;
+        std::vector<std::uint8_t> data;  // reports sent or received
+        std::string text;                // path, URL, ...
+    };
+    const std::vector<Call>& calls() const { return calls_; }
+    void clearCalls() { calls_.clear(); }
+    int openHandles() const;
+    // What the window handed to the shell, the pauses it made and the clock times it set.
+    const std::vector<std::string>& openedUrls() const { return openedUrls_; }
+    const std::vector<std::uint32_t>& sleeps() const { return sleeps_; }
+    const std::vector<platform::SYSTEMTIME>& systemTimes() const { return systemTimes_; }
+    // Called for every URL handed to the shell (the demo prints it).
+    std::function<void(const std::string&)> onShellExecute;
+
+    // platform::Platform
+    void HidD_GetHidGuid(platform::GUID& guid) override;
+    platform::HDEVINFO SetupDiGetClassDevsA(const platform::GUID* classGuid, const char* enumerator,
+                                            void* hwndParent, std::uint32_t flags) override;
+    bool SetupDiEnumDeviceInterfaces(platform::HDEVINFO set, void* deviceInfoData, const platform::GUID* classGuid,
+                                     std::uint32_t memberIndex, platform::SP_DEVICE_INTERFACE_DATA& data) override;
+    bool SetupDiGetDeviceInterfaceDetailA(platform::HDEVINFO set, const platform::SP_DEVICE_INTERFACE_DATA& data,
+                                          std::uint8_t* detail, std::uint32_t detailSize,
+                                          std::uint32_t* requiredSize, void* deviceInfoData) override;
+    bool SetupDiDestroyDeviceInfoList(platform::HDEVINFO set) override;
+    platform::HANDLE CreateFileA(const char* path, std::uint32_t access, std::uint32_t shareMode,
+                                 const platform::SECURITY_ATTRIBUTES* security, std::uint32_t disposition,
+                                 std::uint32_t flags, platform::HANDLE templateFile) override;
+    bool CloseHandle(platform::HANDLE handle) override;
+    bool ReadFile(platform::HANDLE handle, std::uint8_t* buffer, std::uint32_t bytesToRead, std::uint32_t* bytesRead,
+                  platform::OVERLAPPED* overlapped) override;
+    void Sleep(std::uint32_t milliseconds) override;
+    bool SetSystemTime(const platform::SYSTEMTIME& time) override;
+    bool HidD_GetAttributes(platform::HANDLE handle, platform::HIDD_ATTRIBUTES& attributes) override;
+    bool HidD_GetSerialNumberString(platform::HANDLE handle, void* buffer, std::uint32_t length) override;
+    bool HidD_GetManufacturerString(platform::HANDLE handle, void* buffer, std::uint32_t length) override;
+    bool HidD_GetProductString(platform::HANDLE handle, void* buffer, std::uint32_t length) override;
+    bool HidD_GetPreparsedData(platform::HANDLE handle, platform::PHIDP_PREPARSED_DATA& preparsed) override;
+    platform::NTSTATUS HidP_GetCaps(platform::PHIDP_PREPARSED_DATA preparsed, platform::HIDP_CAPS& caps) override;
+    bool HidD_FreePreparsedData(platform::PHIDP_PREPARSED_DATA preparsed) override;
+    bool HidD_GetFeature(platform::HANDLE handle, std::uint8_t* buffer, std::uint32_t length) override;
+    bool HidD_SetFeature(platform::HANDLE handle, const std::uint8_t* buffer, std::uint32_t length) override;
+    platform::NTSTATUS RtlGetVersion(platform::RTL_OSVERSIONINFOEXW& info) override;
+    std::intptr_t ShellExecuteA(void* hwnd, const char* operation, const char* file, const char* parameters,
+                                const char* directory, int showCommand) override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::vector<Call> calls_;
+    std::vector<std::string> openedUrls_;
+    std::vector<std::uint32_t> sleeps_;
+    std::vector<platform::SYSTEMTIME> systemTimes_;
+};
+
+}  // namespace sim

@@ -1,0 +1,89 @@
+// The device end of one simulated unit: its identity and report lengths, its stored configuration, the
+// status flags it reports, and the input reports it sends, each carrying a slice of its receiver's
+// stream at the pace a real unit sends them.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sim/stream_source.h"
+#include "sim/unit_configuration.h"
+
+namespace sim {
+
+struct UnitDescription {
+    std::uint16_t vendorId = 0;
+    std::uint16_t productId = 0;
+    std::uint16_t versionNumber = 0x0107;  // firmware: major in the high byte, minor in the low byte
+    std::u32string serial;
+    std::u32string manufacturer;
+    std::u32string product;
+    std::uint16_t inputReportLength = 65;    // report-ID byte included; the unit numbers no reports
+    std::uint16_t featureReportLength = 65;  // likewise
+};
+
+// Status flag bits of input report byte 1.
+inline constexpr std::uint8_t StatusGpsSignalOk = 0x01;
+inline constexpr std::uint8_t StatusAntennaOk = 0x04;
+
+class SimulatedUnit {
+public:
+    explicit SimulatedUnit(UnitDescription description, UnitSettings settings = {});
+
+    const UnitDescription& description() const { return description_; }
+    UnitConfiguration& configuration() { return configuration_; }
+    const UnitConfiguration& configuration() const { return configuration_; }
+
+    // Byte 1 of every input report from now on.
+    std::uint8_t statusFlags = StatusAntennaOk | StatusGpsSignalOk;
+    // One input report every this many milliseconds while stream bytes wait, and a status-only report
+    // (byte 2 = 0) every idleReportIntervalMs otherwise.
+    std::uint32_t reportIntervalMs = 4;
+    std::uint32_t idleReportIntervalMs = 100;
+
+    // The receiver whose stream the unit forwards (none: status reports only).
+    void setReceiver(std::unique_ptr<StreamSource> receiver);
+    StreamSource* receiver() { return receiver_.get(); }
+    // Stream bytes to send as if the receiver had produced them now.
+    void queueStream(const std::vector<std::uint8_t>& bytes);
+    // An input report exactly as given (report-ID byte included), sent before any later one.
+    void queueInputReport(std::vector<std::uint8_t> report);
+
+    // Every feature report the host sent, in order, as received.
+    const std::vector<std::vector<std::uint8_t>>& receivedReports() const { return received_; }
+    void clearReceivedReports() { received_.clear(); }
+    // How often command 2 made the front light blink.
+    int blinkCount() const { return blinkCount_; }
+
+    // Faults.
+    bool failSerial = false;
+    bool failManufacturer = false;
+    bool failProduct = false;
+    bool failGetFeature = false;
+    bool failSetFeature = false;
+
+    // Device side, used by SimulatedPlatform.
+    void advanceTo(std::uint64_t nowMs);  // produces the input reports due up to nowMs
+    bool takeInputReport(std::vector<std::uint8_t>& report);
+    std::size_t queuedInputReports() const { return inputReports_.size(); }
+    bool getFeature(std::uint8_t* buffer, std::uint32_t length);
+    bool setFeature(const std::uint8_t* buffer, std::uint32_t length);
+    void resetClock(std::uint64_t nowMs);  // attached or re-attached at nowMs
+
+private:
+    UnitDescription description_;
+    UnitConfiguration configuration_;
+    std::unique_ptr<StreamSource> receiver_;
+    std::deque<std::uint8_t> pendingStream_;
+    std::deque<std::vector<std::uint8_t>> inputReports_;
+    std::vector<std::vector<std::uint8_t>> received_;
+    std::uint64_t attachedAtMs_ = 0;
+    std::uint64_t nextReportMs_ = 0;
+    std::uint64_t lastReportMs_ = 0;
+    int blinkCount_ = 0;
+};
+
+}  // namespace sim
