@@ -1,1 +1,533 @@
-// placeholder
+#include "sim/simulated_platform.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <thread>
+
+#include "platform/utf16_string.h"
+
+namespace sim {
+
+using namespace platform;
+
+namespace {
+
+// The HID device interface class, as Windows defines it.
+constexpr GUID HidGuid{0x4D1E55B2, 0xF16F, 0x11CF, {0x88, 0xCB, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30}};
+
+bool sameGuid(const GUID& a, const GUID& b)
+{
+    return a.Data1 == b.Data1 && a.Data2 == b.Data2 && a.Data3 == b.Data3 &&
+           std::equal(std::begin(a.Data4), std::end(a.Data4), std::begin(b.Data4));
+}
+
+// SP_DEVICE_INTERFACE_DETAIL_DATA_A: a 32-bit cbSize, then the NUL-terminated path. Windows accepts only
+// the size its declaration has: 5 in a 32-bit process (packed to single bytes), 8 in a 64-bit one.
+constexpr std::uint32_t DetailCbSize = sizeof(void*) == 8 ? 8 : 5;
+constexpr std::uint32_t DetailPathOffset = 4;
+
+constexpr std::uint32_t SPINT_ACTIVE = 0x1;
+constexpr NTSTATUS HIDP_STATUS_INVALID_PREPARSED_DATA = static_cast<NTSTATUS>(0xC0110001u);
+constexpr std::intptr_t ShellExecuteSucceeded = 42;  // any value above 32 means success
+
+// What the report lengths of a device that is not a unit look like (a keyboard's).
+constexpr HIDP_CAPS OtherDeviceCaps{6, 1, 9, 2, 0};
+
+std::uint32_t readU32(const std::uint8_t* bytes)
+{
+    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+bool isLeapYear(unsigned year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+// The range checks Windows makes before setting the clock; the day of the week is ignored.
+bool validSystemTime(const SYSTEMTIME& t)
+{
+    static constexpr std::uint16_t DaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (t.wYear < 1601 || t.wYear > 30827 || t.wMonth < 1 || t.wMonth > 12)
+        return false;
+    const unsigned days = DaysInMonth[t.wMonth - 1] + (t.wMonth == 2 && isLeapYear(t.wYear) ? 1 : 0);
+    return t.wDay >= 1 && t.wDay <= days && t.wHour < 24 && t.wMinute < 60 && t.wSecond < 60 &&
+           t.wMilliseconds < 1000;
+}
+
+std::string interfacePath(std::uint16_t vendorId, std::uint16_t productId, std::uint64_t instance)
+{
+    char path[128];
+    std::snprintf(path, sizeof path, "\\\\?\\hid#vid_%04x&pid_%04x#7&%08llx&0&0000#{4d1e55b2-f16f-11cf-88cb-001111000030}",
+                  vendorId, productId, static_cast<unsigned long long>(instance));
+    return path;
+}
+
+SimulatedPlatform::Call& record(std::vector<SimulatedPlatform::Call>& calls, std::string op, HANDLE handle = 0,
+                                std::vector<std::uint32_t> args = {}, std::string text = {})
+{
+    SimulatedPlatform::Call call;
+    call.op = std::move(op);
+    call.handle = handle;
+    call.args = std::move(args);
+    call.text = std::move(text);
+    calls.push_back(std::move(call));
+    return calls.back();
+}
+
+}  // namespace
+
+struct SimulatedPlatform::Impl {
+    // One HID interface present on the bus. Each attach is a new instance with a new path, so handles
+    // opened on an earlier instance stay dead after the device comes back.
+    struct Device {
+        SimulatedUnit* unit = nullptr;  // null: another HID device
+        std::uint16_t vendorId = 0;
+        std::uint16_t productId = 0;
+        bool openable = true;
+        std::uint64_t instance = 0;
+        std::string path;
+    };
+    struct Interface {
+        std::uint64_t instance;
+        std::string path;
+    };
+    struct Handle {
+        std::uint64_t instance;
+        std::uint32_t access;
+        std::uint32_t shareMode;
+        std::deque<std::vector<std::uint8_t>> inputReports;  // the host driver's ring for this handle
+    };
+
+    explicit Impl(ClockMode clockMode) : mode(clockMode), started(std::chrono::steady_clock::now()) {}
+
+    ClockMode mode;
+    std::chrono::steady_clock::time_point started;
+    std::uint64_t virtualNowMs = 0;
+
+    std::vector<std::unique_ptr<SimulatedUnit>> units;
+    std::vector<Device> present;  // enumeration order
+    std::uint64_t nextInstance = 1;
+
+    std::map<HDEVINFO, std::vector<Interface>> sets;
+    HDEVINFO nextSet = 0x5000;
+    std::map<HANDLE, Handle> handles;
+    HANDLE nextHandle = 0x100;
+    std::map<PHIDP_PREPARSED_DATA, HIDP_CAPS> preparsed;
+    PHIDP_PREPARSED_DATA nextPreparsed = 0x9000;
+
+    std::uint64_t nowMs() const
+    {
+        if (mode == ClockMode::Virtual)
+            return virtualNowMs;
+        return static_cast<std::uint64_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count());
+    }
+
+    void plugIn(SimulatedUnit* unit, std::uint16_t vendorId, std::uint16_t productId, bool openable)
+    {
+        Device device;
+        device.unit = unit;
+        device.vendorId = vendorId;
+        device.productId = productId;
+        device.openable = openable;
+        device.instance = nextInstance++;
+        device.path = interfacePath(device.vendorId, device.productId, device.instance);
+        if (device.unit)
+            device.unit->resetClock(nowMs());
+        present.push_back(std::move(device));
+    }
+
+    Device* deviceOf(std::uint64_t instance)
+    {
+        for (Device& device : present)
+            if (device.instance == instance)
+                return &device;
+        return nullptr;
+    }
+
+    Device* deviceAt(const char* path)
+    {
+        for (Device& device : present)
+            if (device.path == path)
+                return &device;
+        return nullptr;
+    }
+
+    // The device behind an open handle, or null when the handle is unknown or its device is gone.
+    Device* liveDevice(HANDLE handle)
+    {
+        const auto it = handles.find(handle);
+        return it == handles.end() ? nullptr : deviceOf(it->second.instance);
+    }
+
+    SimulatedUnit* liveUnit(HANDLE handle)
+    {
+        Device* device = liveDevice(handle);
+        return device ? device->unit : nullptr;
+    }
+
+    bool listenedTo(const Device& device) const
+    {
+        return std::any_of(handles.begin(), handles.end(),
+                           [&](const auto& entry) { return entry.second.instance == device.instance; });
+    }
+
+    // A new handle conflicts with an open one when either refuses to share what the other does.
+    bool sharingConflict(const Device& device, std::uint32_t access, std::uint32_t shareMode) const
+    {
+        const auto refuses = [](std::uint32_t share, std::uint32_t wanted) {
+            return ((wanted & GENERIC_READ) && !(share & FILE_SHARE_READ)) ||
+                   ((wanted & GENERIC_WRITE) && !(share & FILE_SHARE_WRITE));
+        };
+        return std::any_of(handles.begin(), handles.end(), [&](const auto& entry) {
+            const Handle& open = entry.second;
+            return open.instance == device.instance &&
+                   (refuses(open.shareMode, access) || refuses(shareMode, open.access));
+        });
+    }
+
+    // Every unit someone listens to sends what is due by now; each open handle on it receives a copy.
+    void deliverInputReports(std::size_t ringSize)
+    {
+        const std::uint64_t now = nowMs();
+        std::vector<std::uint8_t> report;
+        for (Device& device : present) {
+            if (!device.unit || !listenedTo(device))
+                continue;
+            device.unit->advanceTo(now);
+            while (device.unit->takeInputReport(report)) {
+                for (auto& [id, handle] : handles) {
+                    if (handle.instance != device.instance)
+                        continue;
+                    handle.inputReports.push_back(report);
+                    while (handle.inputReports.size() > ringSize)
+                        handle.inputReports.pop_front();
+                }
+            }
+        }
+    }
+};
+
+SimulatedPlatform::SimulatedPlatform(ClockMode mode) : impl_(std::make_unique<Impl>(mode)) {}
+
+SimulatedPlatform::~SimulatedPlatform() = default;
+
+SimulatedUnit& SimulatedPlatform::attach(UnitDescription description, UnitSettings settings)
+{
+    impl_->units.push_back(std::make_unique<SimulatedUnit>(std::move(description), settings));
+    SimulatedUnit& unit = *impl_->units.back();
+    impl_->plugIn(&unit, unit.description().vendorId, unit.description().productId, true);
+    return unit;
+}
+
+void SimulatedPlatform::attachOther(std::uint16_t vendorId, std::uint16_t productId, bool openable)
+{
+    impl_->plugIn(nullptr, vendorId, productId, openable);
+}
+
+void SimulatedPlatform::detach(SimulatedUnit& unit)
+{
+    auto& present = impl_->present;
+    present.erase(std::remove_if(present.begin(), present.end(), [&](const Impl::Device& d) { return d.unit == &unit; }),
+                  present.end());
+}
+
+void SimulatedPlatform::reattach(SimulatedUnit& unit)
+{
+    if (attached(unit))
+        return;
+    impl_->plugIn(&unit, unit.description().vendorId, unit.description().productId, true);
+}
+
+bool SimulatedPlatform::attached(const SimulatedUnit& unit) const
+{
+    return std::any_of(impl_->present.begin(), impl_->present.end(),
+                       [&](const Impl::Device& d) { return d.unit == &unit; });
+}
+
+std::uint64_t SimulatedPlatform::nowMs() const { return impl_->nowMs(); }
+
+void SimulatedPlatform::advance(std::uint64_t ms)
+{
+    if (impl_->mode == ClockMode::Virtual)
+        impl_->virtualNowMs += ms;
+}
+
+int SimulatedPlatform::openHandles() const { return static_cast<int>(impl_->handles.size()); }
+
+int SimulatedPlatform::openDeviceInfoSets() const { return static_cast<int>(impl_->sets.size()); }
+
+int SimulatedPlatform::heldPreparsedData() const { return static_cast<int>(impl_->preparsed.size()); }
+
+void SimulatedPlatform::HidD_GetHidGuid(GUID& guid)
+{
+    record(calls_, "HidD_GetHidGuid");
+    guid = HidGuid;
+}
+
+// The set holds the interfaces present when it is made, as Windows does; devices plugged in later are
+// not in it, and those unplugged meanwhile can no longer be opened.
+HDEVINFO SimulatedPlatform::SetupDiGetClassDevsA(const GUID* classGuid, const char*, void*, std::uint32_t flags)
+{
+    record(calls_, "SetupDiGetClassDevsA", 0, {flags});
+    if (!classGuid)
+        return INVALID_HANDLE_VALUE;
+    std::vector<Impl::Interface> interfaces;
+    if (sameGuid(*classGuid, HidGuid) && (flags & DIGCF_DEVICEINTERFACE))
+        for (const Impl::Device& device : impl_->present)
+            interfaces.push_back({device.instance, device.path});
+    const HDEVINFO set = impl_->nextSet++;
+    impl_->sets.emplace(set, std::move(interfaces));
+    calls_.back().handle = set;
+    return set;
+}
+
+bool SimulatedPlatform::SetupDiEnumDeviceInterfaces(HDEVINFO set, void*, const GUID* classGuid,
+                                                    std::uint32_t memberIndex, SP_DEVICE_INTERFACE_DATA& data)
+{
+    record(calls_, "SetupDiEnumDeviceInterfaces", set, {memberIndex, data.cbSize});
+    const auto it = impl_->sets.find(set);
+    if (it == impl_->sets.end() || !classGuid || !sameGuid(*classGuid, HidGuid) ||
+        data.cbSize != sizeof(SP_DEVICE_INTERFACE_DATA) || memberIndex >= it->second.size())
+        return false;
+    data.InterfaceClassGuid = HidGuid;
+    data.Flags = SPINT_ACTIVE;
+    data.Reserved = memberIndex + 1;  // which interface of the set the record names
+    return true;
+}
+
+bool SimulatedPlatform::SetupDiGetDeviceInterfaceDetailA(HDEVINFO set, const SP_DEVICE_INTERFACE_DATA& data,
+                                                         std::uint8_t* detail, std::uint32_t detailSize,
+                                                         std::uint32_t* requiredSize, void*)
+{
+    record(calls_, "SetupDiGetDeviceInterfaceDetailA", set, {detailSize});
+    const auto it = impl_->sets.find(set);
+    if (it == impl_->sets.end() || data.Reserved == 0 || data.Reserved > it->second.size())
+        return false;
+    const std::string& path = it->second[data.Reserved - 1].path;
+    const auto required = static_cast<std::uint32_t>(DetailPathOffset + path.size() + 1);
+    if (requiredSize)
+        *requiredSize = required;
+    if (!detail || detailSize < DetailPathOffset)
+        return false;  // the size query: insufficient buffer
+    const std::uint32_t cbSize = readU32(detail);
+    calls_.back().args.push_back(cbSize);
+    if (cbSize != DetailCbSize || detailSize < required)
+        return false;
+    std::memcpy(detail + DetailPathOffset, path.c_str(), path.size() + 1);
+    calls_.back().text = path;
+    return true;
+}
+
+bool SimulatedPlatform::SetupDiDestroyDeviceInfoList(HDEVINFO set)
+{
+    record(calls_, "SetupDiDestroyDeviceInfoList", set);
+    return impl_->sets.erase(set) == 1;
+}
+
+HANDLE SimulatedPlatform::CreateFileA(const char* path, std::uint32_t access, std::uint32_t shareMode,
+                                      const SECURITY_ATTRIBUTES* security, std::uint32_t disposition,
+                                      std::uint32_t flags, HANDLE)
+{
+    record(calls_, "CreateFileA", 0,
+           {access, shareMode, disposition, flags, security ? security->nLength : 0u,
+            security ? static_cast<std::uint32_t>(security->bInheritHandle) : 0u},
+           path ? path : "");
+    Impl::Device* device = path ? impl_->deviceAt(path) : nullptr;
+    if (!device || !device->openable || disposition != OPEN_EXISTING ||
+        (failOverlappedOpen && (flags & FILE_FLAG_OVERLAPPED)) || impl_->sharingConflict(*device, access, shareMode)) {
+        calls_.back().handle = INVALID_HANDLE_VALUE;
+        return INVALID_HANDLE_VALUE;
+    }
+    // Reports reach only handles open when they are sent: whatever was due before goes to the handles
+    // already open, or nowhere.
+    if (device->unit) {
+        if (impl_->listenedTo(*device))
+            impl_->deliverInputReports(numInputBuffers);
+        else
+            device->unit->idleTo(impl_->nowMs());
+    }
+    const HANDLE handle = impl_->nextHandle;
+    impl_->nextHandle += 4;
+    impl_->handles.emplace(handle, Impl::Handle{device->instance, access, shareMode, {}});
+    calls_.back().handle = handle;
+    return handle;
+}
+
+bool SimulatedPlatform::CloseHandle(HANDLE handle)
+{
+    record(calls_, "CloseHandle", handle);
+    return impl_->handles.erase(handle) == 1;
+}
+
+bool SimulatedPlatform::ReadFile(HANDLE handle, std::uint8_t* buffer, std::uint32_t bytesToRead,
+                                 std::uint32_t* bytesRead, OVERLAPPED*)
+{
+    record(calls_, "ReadFile", handle, {bytesToRead});
+    if (bytesRead)
+        *bytesRead = 0;
+    const auto it = impl_->handles.find(handle);
+    if (it == impl_->handles.end() || !impl_->deviceOf(it->second.instance) || !(it->second.access & GENERIC_READ) ||
+        !buffer)
+        return false;
+    if (failNextRead) {
+        failNextRead = false;
+        return false;
+    }
+    impl_->deliverInputReports(numInputBuffers);
+    auto& ring = it->second.inputReports;
+    std::uint32_t count = 0;
+    while (!ring.empty() && count + ring.front().size() <= bytesToRead) {
+        std::copy(ring.front().begin(), ring.front().end(), buffer + count);
+        count += static_cast<std::uint32_t>(ring.front().size());
+        ring.pop_front();
+    }
+    if (count == 0 && !ring.empty())
+        return false;  // the buffer cannot hold one report
+    calls_.back().data.assign(buffer, buffer + count);
+    if (bytesRead)
+        *bytesRead = count;
+    return true;
+}
+
+void SimulatedPlatform::Sleep(std::uint32_t milliseconds)
+{
+    record(calls_, "Sleep", 0, {milliseconds});
+    sleeps_.push_back(milliseconds);
+    if (impl_->mode == ClockMode::Virtual)
+        impl_->virtualNowMs += milliseconds;
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+bool SimulatedPlatform::SetSystemTime(const SYSTEMTIME& time)
+{
+    record(calls_, "SetSystemTime");
+    if (!validSystemTime(time))
+        return false;
+    systemTimes_.push_back(time);
+    return true;
+}
+
+bool SimulatedPlatform::HidD_GetAttributes(HANDLE handle, HIDD_ATTRIBUTES& attributes)
+{
+    record(calls_, "HidD_GetAttributes", handle);
+    const Impl::Device* device = impl_->liveDevice(handle);
+    if (!device)
+        return false;
+    attributes.VendorID = device->vendorId;
+    attributes.ProductID = device->productId;
+    attributes.VersionNumber = device->unit ? device->unit->description().versionNumber : 0x0100;
+    return true;
+}
+
+namespace {
+
+bool writeUnitString(SimulatedUnit* unit, bool fails, const std::u32string UnitDescription::*text, void* buffer,
+                     std::uint32_t length)
+{
+    if (!unit || fails || !buffer)
+        return false;
+    WriteUtf16String(unit->description().*text, buffer, length);
+    return true;
+}
+
+}  // namespace
+
+bool SimulatedPlatform::HidD_GetSerialNumberString(HANDLE handle, void* buffer, std::uint32_t length)
+{
+    record(calls_, "HidD_GetSerialNumberString", handle, {length});
+    SimulatedUnit* unit = impl_->liveUnit(handle);
+    return writeUnitString(unit, unit && unit->failSerial, &UnitDescription::serial, buffer, length);
+}
+
+bool SimulatedPlatform::HidD_GetManufacturerString(HANDLE handle, void* buffer, std::uint32_t length)
+{
+    record(calls_, "HidD_GetManufacturerString", handle, {length});
+    SimulatedUnit* unit = impl_->liveUnit(handle);
+    return writeUnitString(unit, unit && unit->failManufacturer, &UnitDescription::manufacturer, buffer, length);
+}
+
+bool SimulatedPlatform::HidD_GetProductString(HANDLE handle, void* buffer, std::uint32_t length)
+{
+    record(calls_, "HidD_GetProductString", handle, {length});
+    SimulatedUnit* unit = impl_->liveUnit(handle);
+    return writeUnitString(unit, unit && unit->failProduct, &UnitDescription::product, buffer, length);
+}
+
+bool SimulatedPlatform::HidD_GetPreparsedData(HANDLE handle, PHIDP_PREPARSED_DATA& preparsed)
+{
+    record(calls_, "HidD_GetPreparsedData", handle);
+    const Impl::Device* device = impl_->liveDevice(handle);
+    if (!device || failPreparsedData)
+        return false;
+    HIDP_CAPS caps = OtherDeviceCaps;
+    if (device->unit) {
+        // A vendor-defined collection; the lengths count the report-ID byte, as Windows does.
+        caps = HIDP_CAPS{1, 0xFF00, device->unit->description().inputReportLength, 0,
+                         device->unit->description().featureReportLength};
+    }
+    preparsed = impl_->nextPreparsed++;
+    impl_->preparsed.emplace(preparsed, caps);
+    return true;
+}
+
+NTSTATUS SimulatedPlatform::HidP_GetCaps(PHIDP_PREPARSED_DATA preparsed, HIDP_CAPS& caps)
+{
+    record(calls_, "HidP_GetCaps", preparsed);
+    const auto it = impl_->preparsed.find(preparsed);
+    if (it == impl_->preparsed.end())
+        return HIDP_STATUS_INVALID_PREPARSED_DATA;
+    caps = it->second;
+    return HIDP_STATUS_SUCCESS;
+}
+
+bool SimulatedPlatform::HidD_FreePreparsedData(PHIDP_PREPARSED_DATA preparsed)
+{
+    record(calls_, "HidD_FreePreparsedData", preparsed);
+    return impl_->preparsed.erase(preparsed) == 1;
+}
+
+bool SimulatedPlatform::HidD_GetFeature(HANDLE handle, std::uint8_t* buffer, std::uint32_t length)
+{
+    record(calls_, "HidD_GetFeature", handle, {length});
+    SimulatedUnit* unit = impl_->liveUnit(handle);
+    if (!unit || !unit->getFeature(buffer, length))
+        return false;
+    calls_.back().data.assign(buffer, buffer + length);
+    return true;
+}
+
+bool SimulatedPlatform::HidD_SetFeature(HANDLE handle, const std::uint8_t* buffer, std::uint32_t length)
+{
+    record(calls_, "HidD_SetFeature", handle, {length});
+    if (buffer)
+        calls_.back().data.assign(buffer, buffer + length);
+    SimulatedUnit* unit = impl_->liveUnit(handle);
+    return unit && unit->setFeature(buffer, length);
+}
+
+NTSTATUS SimulatedPlatform::RtlGetVersion(RTL_OSVERSIONINFOEXW& info)
+{
+    record(calls_, "RtlGetVersion");
+    if (rtlGetVersionStatus == STATUS_SUCCESS) {
+        const std::uint32_t size = info.dwOSVersionInfoSize;
+        info = osVersion;
+        info.dwOSVersionInfoSize = size;  // the caller's, as it was
+    }
+    return rtlGetVersionStatus;
+}
+
+std::intptr_t SimulatedPlatform::ShellExecuteA(void*, const char*, const char* file, const char*, const char*, int)
+{
+    const std::string url = file ? file : "";
+    record(calls_, "ShellExecuteA", 0, {}, url);
+    openedUrls_.push_back(url);
+    if (onShellExecute)
+        onShellExecute(url);
+    return ShellExecuteSucceeded;
+}
+
+}  // namespace sim

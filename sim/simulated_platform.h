@@ -36,6 +36,9 @@ public:
     bool failNextRead = false;        // the next ReadFile fails once
     bool failOverlappedOpen = false;  // CreateFileA with FILE_FLAG_OVERLAPPED fails
     bool failPreparsedData = false;
+    // The host driver keeps this many input reports per open handle (the Windows default); when the
+    // window reads too seldom, the oldest are dropped.
+    std::size_t numInputBuffers = 32;
     std::int32_t rtlGetVersionStatus = 0;
     platform::RTL_OSVERSIONINFOEXW osVersion{};  // what RtlGetVersion reports
 
@@ -45,10 +48,18 @@ public:
         platform::HANDLE handle = 0;
         std::vector<std::uint8_t> data;  // reports sent or received
         std::string text;                // path, URL, ...
+        // Numeric arguments: CreateFileA access, share mode, disposition, flags, nLength and
+        // bInheritHandle of the security record (0, 0 without one); SetupDiGetClassDevsA flags;
+        // SetupDiEnumDeviceInterfaces member index and cbSize; SetupDiGetDeviceInterfaceDetailA buffer
+        // size and, with a buffer, its cbSize; the string calls, ReadFile and the feature calls the
+        // length asked; Sleep the milliseconds.
+        std::vector<std::uint32_t> args;
     };
     const std::vector<Call>& calls() const { return calls_; }
     void clearCalls() { calls_.clear(); }
     int openHandles() const;
+    int openDeviceInfoSets() const;
+    int heldPreparsedData() const;
     // What the window handed to the shell, the pauses it made and the clock times it set.
     const std::vector<std::string>& openedUrls() const { return openedUrls_; }
     const std::vector<std::uint32_t>& sleeps() const { return sleeps_; }

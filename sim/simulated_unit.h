@@ -44,7 +44,8 @@ public:
     std::uint32_t reportIntervalMs = 4;
     std::uint32_t idleReportIntervalMs = 100;
 
-    // The receiver whose stream the unit forwards (none: status reports only).
+    // The receiver whose stream the unit forwards (none: status reports only). Its clock counts from the
+    // unit's first attach and keeps running while the unit is unplugged.
     void setReceiver(std::unique_ptr<StreamSource> receiver);
     StreamSource* receiver() { return receiver_.get(); }
     // Stream bytes to send as if the receiver had produced them now.
@@ -72,17 +73,29 @@ public:
     bool getFeature(std::uint8_t* buffer, std::uint32_t length);
     bool setFeature(const std::uint8_t* buffer, std::uint32_t length);
     void resetClock(std::uint64_t nowMs);  // attached or re-attached at nowMs
+    // Nobody listened until nowMs (no handle open): what the receiver produced meanwhile went nowhere,
+    // and reports resume at the unit's pace. What a test queued stays queued.
+    void idleTo(std::uint64_t nowMs);
 
 private:
+    bool canCarryStream() const;
+    bool acceptsFeatureBuffer(const std::uint8_t* buffer, std::uint32_t length) const;
+    void sendStatusReport();
+    void sendStreamReport();
+    void markReport(std::uint64_t atMs);
+    void forwardUbx(const std::vector<std::uint8_t>& report);
+
     UnitDescription description_;
     UnitConfiguration configuration_;
     std::unique_ptr<StreamSource> receiver_;
     std::deque<std::uint8_t> pendingStream_;
     std::deque<std::vector<std::uint8_t>> inputReports_;
     std::vector<std::vector<std::uint8_t>> received_;
-    std::uint64_t attachedAtMs_ = 0;
-    std::uint64_t nextReportMs_ = 0;
+    bool clockStarted_ = false;
+    std::uint64_t attachedAtMs_ = 0;  // first attach: the receiver's clock runs from here, also across unplugging
+    std::uint64_t nextReportMs_ = 0;  // the next moment the interrupt endpoint is serviced
     std::uint64_t lastReportMs_ = 0;
+    bool reportSent_ = false;  // since the last idleTo
     int blinkCount_ = 0;
 };
 

@@ -1,9 +1,114 @@
 #include "diagnostics/diagnostics_report.h"
 
+#include <cstdio>
+
 #include "app/main_window.h"
+#include "build_config.h"
+#include "diagnostics/os_version.h"
+#include "diagnostics/query_component.h"
+#include "protocol/command_reports.h"
+#include "ui/number_text.h"
 
 namespace diagnostics {
 
-void OpenDiagnostics(app::frmMain&) {}
+namespace {
+
+// Puts the caret after the last character; the box holds at most 15.
+constexpr int CaretAfterText = 99;
+
+// Constellations, dynamic model and antenna current exist from firmware 1.07 on.
+bool ReportsReceiverSettings(const app::AppState& state)
+{
+    return state.FirmwareMajor == 1 && state.FirmwareMinor >= 7;
+}
+
+std::string UpperHex(unsigned value)
+{
+    char text[9];
+    std::snprintf(text, sizeof text, "%X", value);
+    return text;
+}
+
+class QueryBuilder {
+public:
+    explicit QueryBuilder(std::string start) : url_(std::move(start)) {}
+    // The value is always encoded, so nothing it holds can add a key or end the query.
+    QueryBuilder& pair(const char* key, const std::string& utf8Value)
+    {
+        url_ += key;
+        url_ += PercentEncode(utf8Value);
+        return *this;
+    }
+    const std::string& url() const { return url_; }
+
+private:
+    std::string url_;
+};
+
+// SupportSiteBase + "/diagnostics/5528/diag.php?v=" + ProgramVersion, then, in this order:
+//   key         value                          text
+//   &sn=        serial number shown in SerNo   8-bit code-page characters, sent as UTF-8
+//   &lat=       Latitude                       "0.00", the user's decimal separator
+//   &lon=       Longitude                      "0.00", the user's decimal separator
+//   &alt=       AltitudeMetres                 "0"
+//   &fw=        FirmwareText                   as stored
+//   &sat=       SatellitesUsed                 signed decimal
+//   &cno=       AverageCno                     signed decimal
+//   &fout=      text of Out1Freq               as it stands, sent or not
+//   &flags=     StatusFlags                    upper-case hexadecimal, no leading zeros
+//   &tcxo=      ClockDrift                     signed decimal
+//   &fll=       FLL check box                  0 or 1
+//   &power=     Out_power check box            0 or 1
+//   &os=        GetActualWindowsVersion        as returned
+// and from firmware 1.07 on:
+//   &gnss=      GnssMask                       unsigned decimal
+//   &dynmodel=  DynamicModelCode               unsigned decimal
+//   &Iant=      AntennaCurrent                 signed decimal
+// Each value is read as its pair is appended.
+std::string DiagnosticsUrl(app::frmMain& form, const std::string& serialNumber)
+{
+    const app::AppState& state = form.state;
+    const char separator = form.runtime().DecimalSeparator;
+    QueryBuilder query(std::string(config::SupportSiteBase) + "/diagnostics/5528/diag.php?v=" +
+                       config::ProgramVersion);
+    query.pair("&sn=", Latin1ToUtf8(serialNumber))
+        .pair("&lat=", ui::FormatFixed(state.Latitude, 2, separator))
+        .pair("&lon=", ui::FormatFixed(state.Longitude, 2, separator))
+        .pair("&alt=", ui::FormatFixed(state.AltitudeMetres, 0, separator))
+        .pair("&fw=", state.FirmwareText)
+        .pair("&sat=", std::to_string(state.SatellitesUsed))
+        .pair("&cno=", std::to_string(state.AverageCno))
+        .pair("&fout=", form.Out1Freq.Text())
+        .pair("&flags=", UpperHex(state.StatusFlags))
+        .pair("&tcxo=", std::to_string(state.ClockDrift))
+        .pair("&fll=", std::to_string(form.FLL.Value()))
+        .pair("&power=", std::to_string(form.Out_power.Value()))
+        .pair("&os=", GetActualWindowsVersion(form.os));
+    if (ReportsReceiverSettings(state))
+        query.pair("&gnss=", std::to_string(state.GnssMask))
+            .pair("&dynmodel=", std::to_string(state.DynamicModelCode))
+            .pair("&Iant=", std::to_string(state.AntennaCurrent));
+    return query.url();
+}
+
+}  // namespace
+
+void OpenDiagnostics(app::frmMain& form)
+{
+    const std::string serialNumber = form.SerNo.Text();
+    const std::string url = DiagnosticsUrl(form, serialNumber);
+    form.os.ShellExecuteA(nullptr, "open", url.c_str(), nullptr, "", platform::SW_HIDE);
+
+    // The page opens first, then the unit blinks so the user sees which unit it describes.
+    // Command 2 (CmdIdentify): report ID 0, code 2, no arguments, zeros to the feature length.
+    if (protocol::CanSendCommand(form, false))
+        protocol::SendCommand(
+            form, protocol::CommandReport(protocol::CommandCode::CmdIdentify, form.state.Capabilities.FeatureReportByteLength));
+
+    if (form.Out1Freq.Enabled()) {
+        form.Out1Freq.SetFocus();
+        form.Out1Freq.SelStart(CaretAfterText);
+    }
+}
 
 }  // namespace diagnostics

@@ -1,5 +1,8 @@
-// Setting the computer's clock from GNSS time.
+// Setting the computer's clock from GNSS time: a click on UTC or Label13 arms it, and from then on every
+// NAV-PVT with valid, fully resolved date and time sets the system clock (UTC) to the epoch's time.
 #pragma once
+
+#include "gnss/nav_records.h"
 
 namespace app {
 class frmMain;
@@ -13,7 +16,8 @@ namespace gnss {
 
 // Click on UTC or Label13: arms the clock setting and gives the clicked label its border.
 void ArmClockSetting(app::frmMain& form, ui::Label& clicked);
-// From the NAV-PVT in UbxPayload, while armed and its time is valid and fully resolved.
-void SetClockFromPvt(app::frmMain& form);
+// Removes both borders and hands the PVT's time to SetSystemTime, whose result is not examined. The
+// caller has checked that the setting is armed and the time valid.
+void SetClockFromPvt(app::frmMain& form, const NavPvt& pvt);
 
 }  // namespace gnss

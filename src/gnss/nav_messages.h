@@ -1,5 +1,11 @@
-// Decoding of the navigation messages the window acts on: NAV-PVT, NAV-CLOCK, NAV-SAT.
+// Acting on the navigation messages: NAV-PVT sets the clock (when armed), the position and the UTC
+// captions; NAV-CLOCK stores the clock drift; NAV-SAT redraws the satellite chart.
 #pragma once
+
+#include <functional>
+#include <string>
+
+#include "gnss/nav_records.h"
 
 namespace app {
 class frmMain;
@@ -7,6 +13,19 @@ class frmMain;
 
 namespace gnss {
 
+// Called by ParseUbxByte for every frame that passes its checksum; reads UbxClass, UbxId and the
+// payload (UbxPayloadLength bytes). Messages shorter than the fields they carry are ignored.
 void HandleUbxMessage(app::frmMain& form);
+
+// " " + latitude + ", " + longitude + ", " + height: six decimals, whole metres.
+std::string PositionText(double latitude, double longitude, double altitudeMetres, char decimalSeparator);
+// " 2000.04.02 09:05:07".
+std::string UtcText(const NavPvt& pvt);
+
+// Told after each HandleUbxMessage call whether it acted on the frame (a NAV-PVT, NAV-CLOCK or NAV-SAT
+// it could read); the frame's class and id are still in AppState. For tools that report what the window
+// does with a stream; the window itself installs none.
+using UbxMessageObserver = std::function<void(app::frmMain& form, bool actedOn)>;
+void SetUbxMessageObserver(UbxMessageObserver observer);
 
 }  // namespace gnss

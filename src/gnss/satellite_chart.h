@@ -1,5 +1,11 @@
-// The satellite signal chart inside PicSat.
+// The satellite signal chart inside PicSat: one bar per satellite used in the navigation solution,
+// 60 dBHz for the picture box's full outer height, grid lines every 10 dBHz and a coloured average bar.
 #pragma once
+
+#include <cstdint>
+
+#include "gnss/nav_records.h"
+#include "ui/controls.h"
 
 namespace app {
 class frmMain;
@@ -7,8 +13,19 @@ class frmMain;
 
 namespace gnss {
 
+inline constexpr int SatelliteBarCount = 32;
+inline constexpr ui::Color SatelliteBarColor{64, 64, 64};
+inline constexpr ui::Color GridLineColor{176, 176, 176};
+
+// Once at start-up, after Sat(1..31), CNoLine(1..4) and CNoLbl(1..4) exist.
 void LayOutSatelliteChart(app::frmMain& form);
-void UpdateSatelliteChart(app::frmMain& form);
+// From one NAV-SAT: a bar for each satellite above the horizon that is used and heard (at most 32),
+// then the average bar. Yields after every block and once after emptying the unused bars.
+void UpdateSatelliteChart(app::frmMain& form, const NavSat& sat);
+// Empties the 32 bars; the average bar and the counters stay.
 void ClearSatelliteBars(app::frmMain& form);
+
+// Red through yellow to green as the mean C/N0 runs from 10 to 45 dBHz.
+ui::Color AverageBarColor(std::int16_t averageCno);
 
 }  // namespace gnss

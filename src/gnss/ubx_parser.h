@@ -1,4 +1,5 @@
-// UBX framing of the receiver's byte stream, one byte at a time.
+// UBX framing of the receiver's byte stream, one byte at a time. All state lives in AppState, so a
+// frame may be spread over any number of input reports and poll ticks.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,26 @@ class frmMain;
 
 namespace gnss {
 
+// What the parser waits for next; the values are those AppState::ParserState holds.
+enum class UbxAwaiting : std::int16_t {
+    FirstSync = 0,   // 0xB5
+    SecondSync = 1,  // 0x62
+    Class = 2,
+    Id = 3,
+    LengthLow = 4,
+    LengthHigh = 5,
+    Payload = 6,
+    CkA = 7,
+    CkB = 8,
+};
+
+inline constexpr std::uint8_t UbxSync1 = 0xB5;
+inline constexpr std::uint8_t UbxSync2 = 0x62;
+
+// Consumes one stream byte; calls HandleUbxMessage on the byte that completes a frame whose checksum
+// passes, before it returns to hunting for 0xB5.
 void ParseUbxByte(app::frmMain& form, std::uint8_t byte);
+// One step of the 8-bit Fletcher checksum over ChecksumA and ChecksumB.
 void UpdateUbxChecksum(app::frmMain& form, std::uint8_t byte);
 
 }  // namespace gnss

@@ -1,9 +1,69 @@
 #include "protocol/factory_reset.h"
 
+#include <cstdint>
+#include <string>
+
 #include "app/main_window.h"
+#include "protocol/command_reports.h"
+#include "protocol/frequency.h"
+#include "protocol/options.h"
 
 namespace protocol {
 
-void Factory_Click(app::frmMain&) {}
+namespace {
+
+constexpr std::uint32_t DefaultFrequencyHz = 10000000;
+constexpr int ListIndexStationary = 0;
+// The pause between some of the commands; the thread blocks meanwhile.
+constexpr std::uint32_t PauseMs = 10;
+// Past the end of any text the box can hold: the caret stands after the last character.
+constexpr int CaretAtEnd = 99;
+
+// FLL mode and low power came with firmware 1.06, the receiver settings with 1.07.
+constexpr std::int16_t MinorWithOutputOptions = 6;
+constexpr std::int16_t MinorWithReceiverSettings = 7;
+
+bool FirmwareAtLeast(const app::AppState& state, std::int16_t minor)
+{
+    return state.FirmwareMajor == 1 && state.FirmwareMinor >= minor;
+}
+
+}  // namespace
+
+// There is no reset command: the controls are set to their defaults and their handlers send them. The
+// direct handler calls send each default even where the control already showed it.
+void Factory_Click(app::frmMain& form)
+{
+    form.OUT1EN.Value(1);
+    form.Out1Freq.Text(std::to_string(DefaultFrequencyHz));
+    FindFreq_Click(form);
+
+    if (FirmwareAtLeast(form.state, MinorWithOutputOptions)) {
+        form.FLL.Value(0);
+        form.os.Sleep(PauseMs);
+        FLL_Click(form);
+        form.os.Sleep(PauseMs);
+        form.Out_power.Value(0);
+        Out_power_Click(form);
+    }
+
+    if (form.Out1Freq.Enabled()) {
+        form.Out1Freq.SetFocus();
+        form.Out1Freq.SelStart(CaretAtEnd);
+    }
+
+    if (FirmwareAtLeast(form.state, MinorWithReceiverSettings)) {
+        // In this order: each change runs the interlock rules with the boxes as they stand.
+        form.GNSS_GPS.Value(1);
+        form.GNSS_SBAS.Value(1);
+        form.GNSS_Galileo.Value(1);
+        form.GNSS_BeiDou.Value(0);
+        form.GNSS_GLONASS.Value(1);
+        form.dynmodel.ListIndex(ListIndexStationary);
+        SendGnssSelection(form);
+        form.os.Sleep(PauseMs);
+        dynmodel_Click(form);
+    }
+}
 
 }  // namespace protocol

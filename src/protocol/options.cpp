@@ -1,13 +1,86 @@
 #include "protocol/options.h"
 
+#include <cstdint>
+
 #include "app/main_window.h"
+#include "protocol/command_reports.h"
 
 namespace protocol {
 
-void dynmodel_Click(app::frmMain&) {}
+namespace {
 
-void FLL_Click(app::frmMain&) {}
+// FLL mode and reduced output power came with firmware 1.06.
+bool HasOutputOptions(const app::AppState& state) { return state.FirmwareMajor == 1 && state.FirmwareMinor >= 6; }
 
-void Out_power_Click(app::frmMain&) {}
+// UBX dynamic platform models behind the entries of `dynmodel`.
+constexpr std::uint8_t DynamicModelStationary = 2;
+constexpr std::uint8_t DynamicModelPortable = 0;
+constexpr std::uint8_t DynamicModelAirborne = 8;  // airborne with less than 4 g
+
+constexpr int ListIndexPortable = 1;
+constexpr int ListIndexAirborne = 2;
+
+std::uint8_t DynamicModelFor(int listIndex)
+{
+    switch (listIndex) {
+    case ListIndexPortable:
+        return DynamicModelPortable;
+    case ListIndexAirborne:
+        return DynamicModelAirborne;
+    default:
+        return DynamicModelStationary;  // "Stationary", and nothing chosen
+    }
+}
+
+// Commands 11 (FLL) and 13 (low power) share one layout:
+//   offset  content
+//   0       report ID 0
+//   1       0x0B or 0x0D
+//   2       1 on, 0 off
+//   3-5     0 (the report is zeroed)
+void SendOnOffOption(app::frmMain& form, CommandCode code, const ui::CheckBox& box)
+{
+    CommandReport report(code, form.state.Capabilities.FeatureReportByteLength);
+    report.u8(2, box.Value() != 0 ? 1 : 0);
+    SendCommand(form, report);
+}
+
+bool CanSendOutputOption(const app::frmMain& form)
+{
+    return CanSendCommand(form, true) && HasOutputOptions(form.state);
+}
+
+}  // namespace
+
+// Command 9, receiver dynamic model:
+//   offset  content
+//   0       report ID 0
+//   1       0x09
+//   2       UBX dynamic platform model: 2 stationary, 0 portable, 8 airborne
+void dynmodel_Click(app::frmMain& form)
+{
+    if (!CanSendCommand(form, false))
+        return;
+    const std::uint8_t code = DynamicModelFor(form.dynmodel.ListIndex());
+    // Recorded before the send, and kept whatever the send returns.
+    form.state.DynamicModelCode = code;
+    CommandReport report(CommandCode::CmdSetDynamicModel, form.state.Capabilities.FeatureReportByteLength);
+    report.u8(2, code);
+    SendCommand(form, report);
+}
+
+void FLL_Click(app::frmMain& form)
+{
+    if (CanSendOutputOption(form))
+        SendOnOffOption(form, CommandCode::CmdSetFll, form.FLL);
+    if (form.Out1Freq.Enabled())
+        form.Out1Freq.SetFocus();
+}
+
+void Out_power_Click(app::frmMain& form)
+{
+    if (CanSendOutputOption(form))
+        SendOnOffOption(form, CommandCode::CmdSetLowPower, form.Out_power);
+}
 
 }  // namespace protocol

@@ -1,0 +1,51 @@
+// What the window makes of a UBX byte stream, as JSON lines: one object for every NAV-PVT, NAV-CLOCK
+// and NAV-SAT that HandleUbxMessage acts on, in stream order, then the count of frames that passed
+// their checksum.
+//   {"msg":"NAV-PVT","utc":"<UTC caption>","position":"<GPSposition caption>"}
+//   {"msg":"NAV-CLOCK","clockDrift":<ClockDrift>}
+//   {"msg":"NAV-SAT","satellitesUsed":<n>,"averageCno":<n>,"bars":[<Sat(i) heights>],
+//    "averageHeight":<Sat_average height>,"averageColor":"#RRGGBB"}
+//   {"frames":<frames>}
+// Captions lose their leading space.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <span>
+#include <string>
+
+#include "tools/ubxdump/headless_window.h"
+
+namespace ubxdump {
+
+class StreamDump {
+public:
+    // Watches the window's message handling while it lives; one at a time.
+    explicit StreamDump(std::ostream& out);
+    ~StreamDump();
+    StreamDump(const StreamDump&) = delete;
+    StreamDump& operator=(const StreamDump&) = delete;
+
+    // Every byte goes to ParseUbxByte, in order.
+    void feed(std::span<const std::uint8_t> bytes);
+    // Writes the frame count line.
+    void finish();
+
+    app::frmMain& form() { return window_.form; }
+
+private:
+    void writeMessage();
+
+    std::ostream& out_;
+    NullPlatform os_;
+    HeadlessWindow window_;
+    std::uint64_t frames_ = 0;
+};
+
+// A JSON string literal, quotes included.
+std::string JsonString(const std::string& text);
+// A twips value as a JSON number: the shortest text that reads back as the same float, with ".0" on
+// whole numbers ("950.0", "1012.5").
+std::string JsonFloat(float value);
+
+}  // namespace ubxdump
