@@ -1,15 +1,156 @@
 #include "app/lifecycle.h"
 
+#include <algorithm>
+
+#include "app/control_state.h"
 #include "app/main_window.h"
+#include "gnss/satellite_chart.h"
+#include "gnss/ubx_parser.h"
+#include "hid/unit_finder.h"
+#include "protocol/command_reports.h"
+#include "protocol/device_info.h"
 
 namespace app {
 
-void Form_Load(frmMain&) {}
+namespace {
 
-void Timer_Timer(frmMain&) {}
+// Each read asks for the buffer's highest index, so one tick takes everything queued since the last.
+constexpr std::uint32_t ReadSize = 13000;
+static_assert(ReadSize < sizeof(AppState::InputReport));
 
-void SerNo_Click(frmMain&) {}
+constexpr int IntervalAfterReadMs = 10;
+constexpr int IntervalWithoutUnitMs = 100;
 
-void Form_Unload(frmMain&) {}
+constexpr int SatelliteBarCount = 32;
+constexpr int GridLineCount = 5;
+
+// UBX class NAV and the ids the window switches on while a unit is open.
+constexpr std::uint8_t UbxClassNav = 0x01;
+constexpr std::uint8_t UbxIdNavSat = 0x35;
+constexpr std::uint8_t UbxIdNavClock = 0x22;
+constexpr std::uint8_t UbxIdNavPvt = 0x07;
+
+void closeUnit(frmMain& form)
+{
+    AppState& s = form.state;
+    s.DeviceOpen = false;
+    form.os.CloseHandle(s.DeviceHandle);
+    form.os.CloseHandle(s.OverlappedHandle);
+}
+
+void showStatus(frmMain& form, std::uint8_t flags)
+{
+    if (!(flags & StatusAntennaOk)) {
+        form.Status.Caption(" GPS antenna shorted");
+        form.Status.BackStyle(1);  // opaque: the light-red back colour shows
+    } else if (flags & StatusGpsSignalOk) {
+        form.Status.Caption(" GPS signal OK");
+        form.Status.BackStyle(0);
+    } else {
+        form.Status.Caption(" No GPS signal");
+        form.Status.BackStyle(1);
+    }
+}
+
+void readInputReports(frmMain& form)
+{
+    AppState& s = form.state;
+    s.InputReport[0] = 0;
+    std::uint32_t count = 0;
+    if (!form.os.ReadFile(s.DeviceHandle, s.InputReport.data(), ReadSize, &count, &s.Overlapped)) {
+        // Unplugged or failing: the next ticks look for it again.
+        closeUnit(form);
+        form.Timer.Interval(IntervalWithoutUnitMs);
+        s.ConfigLoaded = false;
+        gnss::ClearSatelliteBars(form);
+        return;
+    }
+    form.Timer.Interval(IntervalAfterReadMs);
+    if (count == 0)
+        return;
+    count = std::min(count, ReadSize);  // a count beyond what was asked must not walk past the buffer
+    s.StatusFlags = s.InputReport[1];
+    showStatus(form, s.StatusFlags);
+    ForEachStreamByte(s.InputReport.data(), count, s.Capabilities.InputReportByteLength,
+                      [&form](std::uint8_t byte) { gnss::ParseUbxByte(form, byte); });
+}
+
+void lookForUnit(frmMain& form)
+{
+    form.state.ConfigLoaded = false;
+    hid::Scan_USB_devices(form);
+    form.state.DeviceOpen = hid::FindTheHid(form);
+    if (form.state.DeviceOpen)
+        protocol::ReadDeviceInfo(form);
+    else
+        SetControlsEnabled(form, false);  // returns at once while already disabled
+}
+
+}  // namespace
+
+void Form_Load(frmMain& form)
+{
+    AppState& s = form.state;
+    s.ConfigLoaded = false;
+    s.ParserState = 0;  // waiting for the first sync character
+    s.ScanFinished = false;
+    s.ControlsEnabledState = true;  // so that the disabled state is applied in full
+    SetControlsEnabled(form, false);
+    s.SetClockArmed = false;
+
+    for (int i = 1; i < SatelliteBarCount; ++i)
+        form.Sat.Load(i);
+    for (int i = 1; i < GridLineCount; ++i) {
+        form.CNoLine.Load(i);
+        form.CNoLbl.Load(i);
+    }
+    gnss::LayOutSatelliteChart(form);
+    s.SatellitesUsed = 0;
+    s.AverageCno = 0;
+
+    hid::Scan_USB_devices(form);
+    s.DeviceOpen = hid::FindTheHid(form);
+    form.Show();
+    protocol::ReadDeviceInfo(form);  // also without a unit: it clears and disables
+    form.Timer.Enabled(true);
+}
+
+void Timer_Timer(frmMain& form)
+{
+    if (form.state.DeviceOpen)
+        readInputReports(form);
+    else
+        lookForUnit(form);
+    form.runtime().DoEvents();
+}
+
+void SerNo_Click(frmMain& form)
+{
+    AppState& s = form.state;
+    if (!s.ScanFinished)
+        return;  // a selection made by the scan itself
+    form.Timer.Enabled(false);
+    if (s.DeviceOpen) {
+        closeUnit(form);
+        form.Timer.Interval(IntervalWithoutUnitMs);
+    }
+    s.ConfigLoaded = false;
+    s.DeviceOpen = hid::FindTheHid(form);
+    protocol::ReadDeviceInfo(form);
+    form.Timer.Enabled(true);
+}
+
+void Form_Unload(frmMain& form)
+{
+    AppState& s = form.state;
+    form.Timer.Enabled(false);
+    s.ScanFinished = false;  // no unit switch from here on
+    // The receiver's messages go off again; sent only while a unit is open with its configuration read.
+    protocol::SetUbxMessageRate(form, UbxClassNav, UbxIdNavSat, 0);
+    protocol::SetUbxMessageRate(form, UbxClassNav, UbxIdNavClock, 0);
+    protocol::SetUbxMessageRate(form, UbxClassNav, UbxIdNavPvt, 0);
+    if (s.DeviceOpen)
+        closeUnit(form);
+}
 
 }  // namespace app

@@ -1,6 +1,8 @@
 #include "diagnostics/diagnostics_report.h"
 
 #include <cstdio>
+#include <string>
+#include <utility>
 
 #include "app/main_window.h"
 #include "build_config.h"
@@ -32,11 +34,12 @@ std::string UpperHex(unsigned value)
 class QueryBuilder {
 public:
     explicit QueryBuilder(std::string start) : url_(std::move(start)) {}
-    // The value is always encoded, so nothing it holds can add a key or end the query.
-    QueryBuilder& pair(const char* key, const std::string& utf8Value)
+    // The window's texts are 8-bit code-page (Latin-1) text; the value travels as its UTF-8 form, always
+    // encoded, so nothing it holds can add a key or end the query.
+    QueryBuilder& pair(const char* key, const std::string& value)
     {
         url_ += key;
-        url_ += PercentEncode(utf8Value);
+        url_ += PercentEncode(Latin1ToUtf8(value));
         return *this;
     }
     const std::string& url() const { return url_; }
@@ -47,7 +50,7 @@ private:
 
 // SupportSiteBase + "/diagnostics/5528/diag.php?v=" + ProgramVersion, then, in this order:
 //   key         value                          text
-//   &sn=        serial number shown in SerNo   8-bit code-page characters, sent as UTF-8
+//   &sn=        serial number shown in SerNo   as shown
 //   &lat=       Latitude                       "0.00", the user's decimal separator
 //   &lon=       Longitude                      "0.00", the user's decimal separator
 //   &alt=       AltitudeMetres                 "0"
@@ -64,14 +67,14 @@ private:
 //   &gnss=      GnssMask                       unsigned decimal
 //   &dynmodel=  DynamicModelCode               unsigned decimal
 //   &Iant=      AntennaCurrent                 signed decimal
-// Each value is read as its pair is appended.
+// Each value is read as its pair is appended and sent as the UTF-8 form of its text.
 std::string DiagnosticsUrl(app::frmMain& form, const std::string& serialNumber)
 {
     const app::AppState& state = form.state;
     const char separator = form.runtime().DecimalSeparator;
     QueryBuilder query(std::string(config::SupportSiteBase) + "/diagnostics/5528/diag.php?v=" +
                        config::ProgramVersion);
-    query.pair("&sn=", Latin1ToUtf8(serialNumber))
+    query.pair("&sn=", serialNumber)
         .pair("&lat=", ui::FormatFixed(state.Latitude, 2, separator))
         .pair("&lon=", ui::FormatFixed(state.Longitude, 2, separator))
         .pair("&alt=", ui::FormatFixed(state.AltitudeMetres, 0, separator))
@@ -101,9 +104,11 @@ void OpenDiagnostics(app::frmMain& form)
 
     // The page opens first, then the unit blinks so the user sees which unit it describes.
     // Command 2 (CmdIdentify): report ID 0, code 2, no arguments, zeros to the feature length.
-    if (protocol::CanSendCommand(form, false))
-        protocol::SendCommand(
-            form, protocol::CommandReport(protocol::CommandCode::CmdIdentify, form.state.Capabilities.FeatureReportByteLength));
+    if (protocol::CanSendCommand(form, false)) {
+        const protocol::CommandReport identify(protocol::CommandCode::CmdIdentify,
+                                               form.state.Capabilities.FeatureReportByteLength);
+        protocol::SendCommand(form, identify);
+    }
 
     if (form.Out1Freq.Enabled()) {
         form.Out1Freq.SetFocus();

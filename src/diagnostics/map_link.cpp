@@ -29,7 +29,8 @@ void OpenMapLink(app::frmMain& form)
         return;
     const char separator = form.runtime().DecimalSeparator;
     const std::string url = std::string(config::MapSearchBase) + "/maps/search/?api=1&query=" +
-                            CoordinateText(state.Latitude, separator) + "," + CoordinateText(state.Longitude, separator);
+                            CoordinateText(state.Latitude, separator) + "," +
+                            CoordinateText(state.Longitude, separator);
     form.os.ShellExecuteA(nullptr, "open", url.c_str(), nullptr, "", platform::SW_HIDE);
 }
 

@@ -1,13 +1,191 @@
 #include "hid/unit_finder.h"
 
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <vector>
+
 #include "app/main_window.h"
+#include "build_config.h"
+#include "hid/unit_strings.h"
 
 namespace hid {
 
-void Scan_USB_devices(app::frmMain&) {}
+namespace {
 
-bool FindTheHid(app::frmMain&) { return false; }
+using platform::Platform;
 
-void ReadDeviceCapabilities(app::frmMain&) {}
+// SP_DEVICE_INTERFACE_DETAIL_DATA_A as the detail call fills it:
+//   offset  content
+//   0-3     cbSize, U4 little-endian: the record's declared size, 5 in a 32-bit process (packed), 8 in
+//           a 64-bit one; the call refuses any other value
+//   4..     device path, ANSI, NUL-terminated
+constexpr std::uint32_t DetailCbSize = sizeof(void*) == 8 ? 8 : 5;
+constexpr std::size_t DetailPathOffset = 4;
+
+// Serial numbers are read into a zero-filled buffer of 201 bytes of which the call may write 100, so the
+// byte at offset 100 stays 0 and the text never runs past 50 characters.
+constexpr std::size_t SerialBufferSize = 201;
+constexpr std::uint32_t SerialBytesWritable = 100;
+using SerialBuffer = std::array<std::uint8_t, SerialBufferSize>;
+
+constexpr std::uint32_t ReadWrite = platform::GENERIC_READ | platform::GENERIC_WRITE;
+constexpr std::uint32_t ShareReadWrite = platform::FILE_SHARE_READ | platform::FILE_SHARE_WRITE;
+
+enum class Walk { Next, Stop };
+
+// What the walk shares between its interfaces.
+struct WalkRecords {
+    platform::SECURITY_ATTRIBUTES security;
+    SerialBuffer serial{};
+};
+
+void putU32(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value)
+{
+    for (std::size_t i = 0; i < 4 && offset + i < bytes.size(); ++i)
+        bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// The path from offset 4 up to the first NUL, never past the buffer.
+std::string detailPath(const std::vector<std::uint8_t>& detail)
+{
+    if (detail.size() <= DetailPathOffset)
+        return {};
+    const auto begin = detail.begin() + DetailPathOffset;
+    return std::string(begin, std::find(begin, detail.end(), std::uint8_t{0}));
+}
+
+platform::HANDLE openDevicePath(Platform& os, const std::string& path, const platform::SECURITY_ATTRIBUTES& security,
+                                std::uint32_t flags)
+{
+    return os.CreateFileA(path.c_str(), ReadWrite, ShareReadWrite, &security, platform::OPEN_EXISTING, flags, 0);
+}
+
+std::string interfaceDevicePath(Platform& os, platform::HDEVINFO set, const platform::SP_DEVICE_INTERFACE_DATA& data)
+{
+    std::uint32_t requiredSize = 0;
+    os.SetupDiGetDeviceInterfaceDetailA(set, data, nullptr, 0, &requiredSize, nullptr);
+    // A size query that fails outright leaves requiredSize 0; the buffer still has room for cbSize, and
+    // the fill call, told the size 0, fails and leaves the path empty.
+    std::vector<std::uint8_t> detail(std::max<std::size_t>(requiredSize, DetailPathOffset) + 1, 0);
+    putU32(detail, 0, DetailCbSize);
+    os.SetupDiGetDeviceInterfaceDetailA(set, data, detail.data(), requiredSize, &requiredSize, nullptr);
+    return detailPath(detail);
+}
+
+// Opens every present HID interface in turn as DeviceHandle and hands those with the unit's vendor and
+// product IDs to `unitStep`, which closes the handle or keeps it and ends the walk. Every other
+// interface is closed before the next index.
+template <typename UnitStep>
+void walkHidInterfaces(app::frmMain& form, WalkRecords& records, UnitStep unitStep)
+{
+    Platform& os = form.os;
+    app::AppState& s = form.state;
+    records.security.nLength = sizeof(platform::SECURITY_ATTRIBUTES);
+    records.security.lpSecurityDescriptor = nullptr;
+    records.security.bInheritHandle = 1;
+    records.serial.fill(0);
+
+    platform::GUID hidGuid;
+    os.HidD_GetHidGuid(hidGuid);
+    const platform::HDEVINFO set =
+        os.SetupDiGetClassDevsA(&hidGuid, nullptr, nullptr, platform::DIGCF_PRESENT | platform::DIGCF_DEVICEINTERFACE);
+    for (std::uint32_t memberIndex = 0;; ++memberIndex) {
+        platform::SP_DEVICE_INTERFACE_DATA data;
+        data.cbSize = sizeof(platform::SP_DEVICE_INTERFACE_DATA);
+        if (!os.SetupDiEnumDeviceInterfaces(set, nullptr, &hidGuid, memberIndex, data))
+            break;
+        s.DevicePath = interfaceDevicePath(os, set, data);
+        s.DeviceHandle = openDevicePath(os, s.DevicePath, records.security, 0);
+        s.DeviceAttributes.Size = sizeof(platform::HIDD_ATTRIBUTES);
+        s.DeviceAttributes.VendorID = 0;
+        s.DeviceAttributes.ProductID = 0;
+        os.HidD_GetAttributes(s.DeviceHandle, s.DeviceAttributes);
+        if (s.DeviceAttributes.VendorID == config::UnitVendorId && s.DeviceAttributes.ProductID == config::UnitProductId) {
+            if (unitStep() == Walk::Stop)
+                break;
+        } else {
+            os.CloseHandle(s.DeviceHandle);
+        }
+    }
+    os.SetupDiDestroyDeviceInfoList(set);
+}
+
+// The serial number of the unit on DeviceHandle as the window shows it, or none when it cannot be read.
+std::optional<std::string> readSerialNumberText(app::frmMain& form, SerialBuffer& serial)
+{
+    if (!form.os.HidD_GetSerialNumberString(form.state.DeviceHandle, serial.data(), SerialBytesWritable))
+        return std::nullopt;
+    return UnitStringText(serial.data(), serial.size());
+}
+
+}  // namespace
+
+void Scan_USB_devices(app::frmMain& form)
+{
+    app::AppState& s = form.state;
+    s.ScanFinished = false;
+    form.SerNo.Clear();
+    form.SerNo.Enabled(false);
+    s.PositionValid = false;  // the map link waits for a position from the unit found now
+    std::int16_t count = -1;  // units listed, minus one
+
+    WalkRecords records;
+    walkHidInterfaces(form, records, [&] {
+        if (const auto serial = readSerialNumberText(form, records.serial)) {
+            ++count;
+            form.SerNo.AddItem(*serial, count);
+            form.SerNo.ListIndex(count);  // its Click is ignored while ScanFinished is false
+        }
+        form.os.CloseHandle(s.DeviceHandle);
+        return Walk::Next;
+    });
+
+    if (count == 0) {
+        form.lblSerialNumber.Caption(" " + form.SerNo.Text());
+        form.lblSerialNumber.Visible(true);
+        form.SerNo.Visible(false);
+        form.SerNo.Enabled(false);
+    } else if (count > 0) {
+        form.SerNo.Enabled(true);
+        form.SerNo.Visible(true);
+        form.lblSerialNumber.Visible(false);
+    }
+    s.ScanFinished = true;
+}
+
+bool FindTheHid(app::frmMain& form)
+{
+    app::AppState& s = form.state;
+    s.DeviceOpen = false;
+    const std::string wanted = form.SerNo.Text();
+
+    WalkRecords records;
+    walkHidInterfaces(form, records, [&] {
+        const auto serial = readSerialNumberText(form, records.serial);
+        if (serial && *serial == wanted) {
+            s.DeviceOpen = true;
+            return Walk::Stop;
+        }
+        form.os.CloseHandle(s.DeviceHandle);
+        return Walk::Next;
+    });
+
+    if (!s.DeviceOpen)
+        return false;
+    ReadDeviceCapabilities(form);
+    // Not checked: when this open fails, the string queries made through it fail later.
+    s.OverlappedHandle = openDevicePath(form.os, s.DevicePath, records.security, platform::FILE_FLAG_OVERLAPPED);
+    return true;
+}
+
+void ReadDeviceCapabilities(app::frmMain& form)
+{
+    platform::PHIDP_PREPARSED_DATA preparsed = 0;
+    if (!form.os.HidD_GetPreparsedData(form.state.DeviceHandle, preparsed))
+        return;  // Capabilities keeps what it held
+    form.os.HidP_GetCaps(preparsed, form.state.Capabilities);
+    form.os.HidD_FreePreparsedData(preparsed);
+}
 
 }  // namespace hid

@@ -1,6 +1,7 @@
 #include "diagnostics/diagnostics_report.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -8,7 +9,7 @@
 
 #include "app/main_window.h"
 #include "build_config.h"
-#include "sim/simulated_platform.h"
+#include "shell_recording_platform.h"
 
 namespace {
 
@@ -32,7 +33,8 @@ protected:
         form.SerNo.ListIndex(0);
 
         app::AppState& state = form.state;
-        state.DeviceHandle = os.CreateFileA(FirstInterfacePath().c_str(), platform::GENERIC_READ | platform::GENERIC_WRITE,
+        state.DeviceHandle = os.CreateFileA(FirstInterfacePath().c_str(),
+                                            platform::GENERIC_READ | platform::GENERIC_WRITE,
                                             platform::FILE_SHARE_READ | platform::FILE_SHARE_WRITE, nullptr,
                                             platform::OPEN_EXISTING, 0, 0);
         state.DeviceOpen = true;
@@ -64,15 +66,15 @@ protected:
     {
         platform::GUID hidGuid;
         os.HidD_GetHidGuid(hidGuid);
-        const platform::HDEVINFO set = os.SetupDiGetClassDevsA(&hidGuid, nullptr, nullptr,
-                                                               platform::DIGCF_PRESENT | platform::DIGCF_DEVICEINTERFACE);
+        constexpr std::uint32_t flags = platform::DIGCF_PRESENT | platform::DIGCF_DEVICEINTERFACE;
+        const platform::HDEVINFO set = os.SetupDiGetClassDevsA(&hidGuid, nullptr, nullptr, flags);
         platform::SP_DEVICE_INTERFACE_DATA data;
         data.cbSize = sizeof data;
         os.SetupDiEnumDeviceInterfaces(set, nullptr, &hidGuid, 0, data);
         std::uint32_t required = 0;
         os.SetupDiGetDeviceInterfaceDetailA(set, data, nullptr, 0, &required, nullptr);
         std::vector<std::uint8_t> detail(std::max<std::uint32_t>(required, 8), 0);
-        detail[0] = 5;  // cbSize of the ANSI detail record
+        detail[0] = sizeof(void*) == 8 ? 8 : 5;  // cbSize of the ANSI detail record
         os.SetupDiGetDeviceInterfaceDetailA(set, data, detail.data(), static_cast<std::uint32_t>(detail.size()),
                                             nullptr, nullptr);
         os.SetupDiDestroyDeviceInfoList(set);
@@ -104,7 +106,7 @@ protected:
         return calls.size();
     }
 
-    sim::SimulatedPlatform os;
+    ShellRecordingPlatform os;
     app::frmMain form{os};
     sim::SimulatedUnit* unit = nullptr;
 };
@@ -179,8 +181,9 @@ TEST_F(DiagnosticsClick, ReportsTheFailedVersionQueryAsText)
 
 TEST_F(DiagnosticsClick, OpensThePageThenMakesTheUnitBlink)
 {
-    const std::string url = Click();
+    Click();
     ASSERT_EQ(os.openedUrls().size(), 1u);
+    ExpectHiddenOpen(os.lastShellRequest);
     const std::size_t shell = CallIndex("ShellExecuteA");
     const std::size_t send = CallIndex("HidD_SetFeature");
     ASSERT_LT(shell, os.calls().size());

@@ -6,7 +6,8 @@
 
 #include "app/main_window.h"
 #include "build_config.h"
-#include "sim/simulated_platform.h"
+#include "hid/unit_finder.h"
+#include "shell_recording_platform.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ protected:
         form.state.PositionValid = true;
     }
 
-    sim::SimulatedPlatform os;
+    ShellRecordingPlatform os;
     app::frmMain form{os};
 };
 
@@ -58,14 +59,22 @@ TEST_F(MapLinkClick, BothLabelsOpenTheSamePosition)
     form.GPSposition.Click();
     form.Label12.Click();
     ASSERT_EQ(os.openedUrls().size(), 2u);
+    ExpectHiddenOpen(os.lastShellRequest);
     EXPECT_EQ(os.openedUrls()[0], MapUrl("51.25,-0.5"));
     EXPECT_EQ(os.openedUrls()[1], os.openedUrls()[0]);
 }
 
-TEST_F(MapLinkClick, DoesNothingWithoutAPositionSinceTheLastScan)
+TEST_F(MapLinkClick, DoesNothingBeforeTheFirstPositionAfterAScan)
 {
-    form.state.Latitude = 51.25;  // left from the unit before
-    form.state.PositionValid = false;
+    sim::UnitDescription description;
+    description.vendorId = config::UnitVendorId;
+    description.productId = config::UnitProductId;
+    description.serial = U"SN-0042";
+    os.attach(description);
+    SetPosition(51.25, -0.5);  // from the unit before
+    hid::Scan_USB_devices(form);
+    os.clearCalls();
+
     form.GPSposition.Click();
     form.Label12.Click();
     EXPECT_TRUE(os.openedUrls().empty());

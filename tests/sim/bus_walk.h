@@ -40,7 +40,7 @@ inline platform::HANDLE open(platform::Platform& os, const std::string& path, st
                           flags, 0);
 }
 
-// One read of up to `size` bytes; nullopt-like: `ok` false when the read failed.
+// One read of up to `size` bytes; `ok` is false when the read failed.
 struct Read {
     bool ok = false;
     std::vector<std::uint8_t> bytes;

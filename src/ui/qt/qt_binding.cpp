@@ -1,1 +1,233 @@
-// placeholder
+#include "ui/qt/qt_binding.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QMessageBox>
+#include <QScreen>
+#include <QUrl>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "ui/qt/control_widgets.h"
+#include "ui/qt/fonts.h"
+#include "ui/qt/model_text.h"
+#include "ui/qt/pictures.h"
+
+namespace ui::qt {
+
+namespace {
+
+// A fixed single border: a title with only the close box, and a size the user cannot change.
+constexpr Qt::WindowFlags FixedSingleBorder = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                                              Qt::MSWindowsFixedSizeDialogHint;
+
+// The window goes only once its Unload handler has run: a close request is handed to the model.
+class FormWindow : public QWidget {
+public:
+    FormWindow() : QWidget(nullptr, FixedSingleBorder) {}
+    std::function<void()> closeRequested;
+    bool closeAllowed = false;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        if (closeAllowed) {
+            event->accept();
+            return;
+        }
+        event->ignore();
+        if (closeRequested)
+            closeRequested();
+    }
+};
+
+// The model's numbers take a one-byte separator; a locale whose separator is not ASCII gets the point.
+char SystemDecimalSeparator()
+{
+    const QString point = QLocale::system().decimalPoint();
+    if (point.isEmpty() || point.front().unicode() > 0x7f)
+        return '.';
+    return static_cast<char>(point.front().unicode());
+}
+
+}  // namespace
+
+struct Binding::Impl {
+    struct Entry {
+        Control* control = nullptr;
+        ControlView view;
+        std::uint64_t zOrderSeen = 0;
+    };
+
+    Impl(Binding& owner, Form& form) : owner(owner), form(form) {}
+
+    void bind(Control& control);
+    void changed(Control& control);
+    void stackAsLoaded();
+    void bringToFront(const ControlView& view);
+    void show();
+    void showMessage(const MessageBoxRequest& request);
+    void requestClose();
+
+    Binding& owner;
+    Form& form;
+    FormWindow window;
+    std::unordered_map<const Control*, Entry> entries;
+    std::unordered_set<QWidget*> windowedWidgets;
+    bool closing = false;
+};
+
+void Binding::Impl::bind(Control& control)
+{
+    QWidget* parent = &window;
+    if (const auto container = entries.find(control.Parent()); container != entries.end())
+        parent = container->second.view.container ? container->second.view.container : parent;
+    Entry entry{&control, CreateView(control, *parent), control.zOrder()};
+    if (entry.view.windowed)
+        windowedWidgets.insert(entry.view.widget);
+    entries[&control] = std::move(entry);
+    control.Changed = [this, &control] { changed(control); };
+}
+
+void Binding::Impl::changed(Control& control)
+{
+    Entry& entry = entries.at(&control);
+    entry.view.mirror();
+    if (control.zOrder() != entry.zOrderSeen) {
+        entry.zOrderSeen = control.zOrder();
+        bringToFront(entry.view);
+    }
+}
+
+// As a window loads its controls, one created earlier lies in front of one created later.
+void Binding::Impl::stackAsLoaded()
+{
+    const auto& controls = form.controls();
+    for (const bool windowed : {false, true})
+        for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
+            const ControlView& view = entries.at(*it).view;
+            if (view.widget && view.windowed == windowed)
+                view.widget->raise();
+        }
+}
+
+// To the front of its own layer: a lightweight control stays below the windowed ones beside it.
+void Binding::Impl::bringToFront(const ControlView& view)
+{
+    if (!view.widget)
+        return;
+    if (!view.windowed)
+        for (QObject* sibling : view.widget->parentWidget()->children()) {
+            auto* widget = qobject_cast<QWidget*>(sibling);
+            if (widget && widget != view.widget && windowedWidgets.count(widget)) {
+                view.widget->stackUnder(widget);
+                return;
+            }
+        }
+    view.widget->raise();
+}
+
+void Binding::Impl::show()
+{
+    if (!window.isVisible()) {
+        QRect frame(QPoint(0, 0), window.size());
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            frame.moveCenter(screen->availableGeometry().center());
+        window.move(frame.topLeft());
+    }
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+void Binding::Impl::showMessage(const MessageBoxRequest& request)
+{
+    QString text = ToQString(request.text);
+    text.replace("\r\n", "\n");
+    QMessageBox box(QMessageBox::Information, ToQString(request.title), text, QMessageBox::Ok, &window);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void Binding::Impl::requestClose()
+{
+    if (closing)
+        return;
+    closing = true;
+    form.userClose();
+    // Posted behind Unload, so it runs once Unload has.
+    form.runtime().post([this] {
+        window.closeAllowed = true;
+        window.close();
+        if (owner.Closed)
+            owner.Closed();
+    });
+}
+
+Binding::Binding(Form& form) : impl_(std::make_unique<Impl>(*this, form))
+{
+    InstallFontSubstitutes();
+    FormWindow& window = impl_->window;
+    window.setWindowTitle(ToQString(form.Caption()));
+    window.setWindowIcon(WindowIcon());
+    window.setFont(ToQFont(form.font()));
+    window.setFixedSize(Pixels(form.ClientWidth()), Pixels(form.ClientHeight()));
+    window.closeRequested = [impl = impl_.get()] { impl->requestClose(); };
+
+    for (Control* control : form.controls())
+        impl_->bind(*control);
+    impl_->stackAsLoaded();
+    form.ControlCreated = [impl = impl_.get()](Control& control) {
+        impl->bind(control);
+        impl->bringToFront(impl->entries.at(&control).view);
+    };
+    form.ShowRequested = [impl = impl_.get()] { impl->show(); };
+
+    Runtime& runtime = form.runtime();
+    runtime.processPendingHook = [] { QCoreApplication::processEvents(); };
+    runtime.messageBoxHook = [impl = impl_.get()](const MessageBoxRequest& request) { impl->showMessage(request); };
+    runtime.TwipsPerPixelX = TwipsPerPixel;
+    runtime.DecimalSeparator = SystemDecimalSeparator();
+}
+
+Binding::~Binding()
+{
+    Form& form = impl_->form;
+    for (auto& [key, entry] : impl_->entries)
+        entry.control->Changed = nullptr;
+    form.ControlCreated = nullptr;
+    form.ShowRequested = nullptr;
+    form.runtime().processPendingHook = nullptr;
+    form.runtime().messageBoxHook = nullptr;
+}
+
+QWidget& Binding::window() const { return impl_->window; }
+
+QObject* Binding::object(const Control& control) const
+{
+    const auto entry = impl_->entries.find(&control);
+    return entry == impl_->entries.end() ? nullptr : entry->second.view.object;
+}
+
+int RunForm(QApplication& application, Form& form)
+{
+    Binding binding(form);
+    // The window leaves only through Unload; the loop ends with it.
+    application.setQuitOnLastWindowClosed(false);
+    binding.Closed = [] { QCoreApplication::exit(0); };
+    form.raiseLoad();
+    return application.exec();
+}
+
+bool OpenUrl(const std::string& url)
+{
+    const QUrl target(ToQString(url));
+    if (!target.isValid() || (target.scheme() != "http" && target.scheme() != "https"))
+        return false;
+    return QDesktopServices::openUrl(target);
+}
+
+}  // namespace ui::qt

@@ -1,0 +1,111 @@
+// HidBackend over hidapi's hidraw backend.
+#include <hidapi.h>
+
+
+#include "platform/linux/hid_backend.h"
+#include "platform/linux/hidraw_descriptor.h"
+
+namespace platform {
+
+namespace {
+
+// USB string descriptors hold at most 126 UTF-16 code units.
+constexpr std::size_t StringCapacity = 256;
+
+class HidapiDevice : public HidDevice {
+public:
+    HidapiDevice(hid_device* device, std::string path) : device_(device), path_(std::move(path)) {}
+    ~HidapiDevice() override { hid_close(device_); }
+    HidapiDevice(const HidapiDevice&) = delete;
+    HidapiDevice& operator=(const HidapiDevice&) = delete;
+
+    std::optional<HidDeviceInfo> info() override
+    {
+        const hid_device_info* info = hid_get_device_info(device_);
+        if (info == nullptr)
+            return std::nullopt;
+        return HidDeviceInfo{info->vendor_id, info->product_id, info->release_number};
+    }
+
+    std::optional<std::u32string> string(HidString which) override
+    {
+        wchar_t text[StringCapacity] = {};
+        int result = -1;
+        switch (which) {
+        case HidString::SerialNumber:
+            result = hid_get_serial_number_string(device_, text, StringCapacity);
+            break;
+        case HidString::Manufacturer:
+            result = hid_get_manufacturer_string(device_, text, StringCapacity);
+            break;
+        case HidString::Product:
+            result = hid_get_product_string(device_, text, StringCapacity);
+            break;
+        }
+        if (result < 0)
+            return std::nullopt;
+        // wchar_t is UTF-32 on Linux.
+        std::u32string out;
+        for (std::size_t i = 0; i < StringCapacity && text[i] != L'\0'; ++i)
+            out.push_back(static_cast<char32_t>(text[i]));
+        return out;
+    }
+
+    std::optional<std::vector<std::uint8_t>> reportDescriptor() override { return ReadHidrawReportDescriptor(path_); }
+
+    int read(std::uint8_t* data, std::size_t length, int timeoutMs) override
+    {
+        return hid_read_timeout(device_, data, length, timeoutMs);
+    }
+
+    int getFeature(std::uint8_t* data, std::size_t length) override
+    {
+        return hid_get_feature_report(device_, data, length);
+    }
+
+    int sendFeature(const std::uint8_t* data, std::size_t length) override
+    {
+        return hid_send_feature_report(device_, data, length);
+    }
+
+private:
+    hid_device* device_;
+    std::string path_;
+};
+
+class HidapiBackend : public HidBackend {
+public:
+    HidapiBackend() { hid_init(); }
+    ~HidapiBackend() override { hid_exit(); }
+    HidapiBackend(const HidapiBackend&) = delete;
+    HidapiBackend& operator=(const HidapiBackend&) = delete;
+
+    std::vector<std::string> enumerate() override
+    {
+        std::vector<std::string> paths;
+        hid_device_info* all = hid_enumerate(0, 0);
+        for (const hid_device_info* info = all; info != nullptr; info = info->next) {
+            if (info->path != nullptr)
+                paths.emplace_back(info->path);
+        }
+        hid_free_enumeration(all);
+        return paths;
+    }
+
+    std::unique_ptr<HidDevice> open(const std::string& path) override
+    {
+        hid_device* device = hid_open_path(path.c_str());
+        if (device == nullptr)
+            return nullptr;
+        return std::make_unique<HidapiDevice>(device, path);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<HidBackend> MakeHidapiBackend()
+{
+    return std::make_unique<HidapiBackend>();
+}
+
+}  // namespace platform

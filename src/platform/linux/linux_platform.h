@@ -1,0 +1,92 @@
+// The platform on Linux: HID over hidapi (hidraw), the rest over POSIX. Setup API sets, open devices
+// and preparsed data live in one table of small positive integers, so a reference of one kind is
+// never taken for another.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "platform/linux/hid_backend.h"
+#include "platform/platform.h"
+#include "platform/report_descriptor.h"
+
+namespace platform {
+
+class LinuxPlatform : public Platform {
+public:
+    // Opens a URL in the desktop's browser; false when it could not.
+    using UrlOpener = std::function<bool(const std::string& url)>;
+
+    explicit LinuxPlatform(UrlOpener openUrl);
+    LinuxPlatform(UrlOpener openUrl, std::unique_ptr<HidBackend> backend);
+    ~LinuxPlatform() override;
+    LinuxPlatform(const LinuxPlatform&) = delete;
+    LinuxPlatform& operator=(const LinuxPlatform&) = delete;
+
+    void HidD_GetHidGuid(GUID& guid) override;
+    HDEVINFO SetupDiGetClassDevsA(const GUID* classGuid, const char* enumerator, void* hwndParent,
+                                  std::uint32_t flags) override;
+    bool SetupDiEnumDeviceInterfaces(HDEVINFO set, void* deviceInfoData, const GUID* classGuid,
+                                     std::uint32_t memberIndex, SP_DEVICE_INTERFACE_DATA& data) override;
+    bool SetupDiGetDeviceInterfaceDetailA(HDEVINFO set, const SP_DEVICE_INTERFACE_DATA& data, std::uint8_t* detail,
+                                          std::uint32_t detailSize, std::uint32_t* requiredSize,
+                                          void* deviceInfoData) override;
+    bool SetupDiDestroyDeviceInfoList(HDEVINFO set) override;
+
+    HANDLE CreateFileA(const char* path, std::uint32_t access, std::uint32_t shareMode,
+                       const SECURITY_ATTRIBUTES* security, std::uint32_t disposition, std::uint32_t flags,
+                       HANDLE templateFile) override;
+    bool CloseHandle(HANDLE handle) override;
+    bool ReadFile(HANDLE handle, std::uint8_t* buffer, std::uint32_t bytesToRead, std::uint32_t* bytesRead,
+                  OVERLAPPED* overlapped) override;
+    void Sleep(std::uint32_t milliseconds) override;
+    bool SetSystemTime(const SYSTEMTIME& time) override;
+
+    bool HidD_GetAttributes(HANDLE handle, HIDD_ATTRIBUTES& attributes) override;
+    bool HidD_GetSerialNumberString(HANDLE handle, void* buffer, std::uint32_t length) override;
+    bool HidD_GetManufacturerString(HANDLE handle, void* buffer, std::uint32_t length) override;
+    bool HidD_GetProductString(HANDLE handle, void* buffer, std::uint32_t length) override;
+    bool HidD_GetPreparsedData(HANDLE handle, PHIDP_PREPARSED_DATA& preparsed) override;
+    NTSTATUS HidP_GetCaps(PHIDP_PREPARSED_DATA preparsed, HIDP_CAPS& caps) override;
+    bool HidD_FreePreparsedData(PHIDP_PREPARSED_DATA preparsed) override;
+    bool HidD_GetFeature(HANDLE handle, std::uint8_t* buffer, std::uint32_t length) override;
+    bool HidD_SetFeature(HANDLE handle, const std::uint8_t* buffer, std::uint32_t length) override;
+
+    NTSTATUS RtlGetVersion(RTL_OSVERSIONINFOEXW& info) override;
+    std::intptr_t ShellExecuteA(void* hwnd, const char* operation, const char* file, const char* parameters,
+                                const char* directory, int showCommand) override;
+
+private:
+    // A snapshot of the interfaces present when the set was made.
+    struct DeviceSet {
+        std::vector<std::string> paths;
+    };
+    struct OpenDevice {
+        std::unique_ptr<HidDevice> device;
+        bool descriptorRead = false;
+        std::optional<ReportLengths> lengths;  // nothing when the descriptor is unreadable or malformed
+    };
+    struct Preparsed {
+        ReportLengths lengths;
+    };
+    using Object = std::variant<DeviceSet, OpenDevice, Preparsed>;
+
+    std::intptr_t store(Object object);
+    template <class T>
+    T* find(std::intptr_t reference);
+    const ReportLengths* lengthsOf(OpenDevice& open);
+    bool getString(HANDLE handle, HidString which, void* buffer, std::uint32_t length);
+
+    // Declared first so that the devices in objects_ are closed before it goes.
+    std::unique_ptr<HidBackend> backend_;
+    UrlOpener openUrl_;
+    std::map<std::intptr_t, Object> objects_;
+};
+
+}  // namespace platform

@@ -1,0 +1,390 @@
+#include "ui/qt/control_widgets.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+#include "ui/qt/fonts.h"
+#include "ui/qt/model_text.h"
+#include "ui/qt/pictures.h"
+
+namespace ui::qt {
+
+int Pixels(float twips) { return static_cast<int>(std::lround(static_cast<double>(twips) / TwipsPerPixel)); }
+
+namespace {
+
+// Place, size (never below zero), Enabled and Visible.
+void MirrorPlacement(QWidget& widget, const Control& control)
+{
+    const QRect place(Pixels(control.Left()), Pixels(control.Top()), std::max(0, Pixels(control.Width())),
+                      std::max(0, Pixels(control.Height())));
+    if (widget.geometry() != place)
+        widget.setGeometry(place);
+    widget.setEnabled(control.Enabled());
+    if (widget.isHidden() == control.Visible())
+        widget.setVisible(control.Visible());
+}
+
+Qt::Alignment HorizontalAlignment(Alignment alignment)
+{
+    switch (alignment) {
+    case Alignment::Right:
+        return Qt::AlignRight;
+    case Alignment::Center:
+        return Qt::AlignHCenter;
+    case Alignment::Left:
+        break;
+    }
+    return Qt::AlignLeft;
+}
+
+// A key's character code as the KeyPress event carries it: 8-bit, Enter 13, Backspace 8; none (-1) for
+// keys that produce no character (arrows, Delete).
+int CharacterCode(const QKeyEvent& event)
+{
+    const QString text = event.text();
+    if (text.isEmpty())
+        return -1;
+    const char16_t code = text.front().unicode();
+    if (code == 0x7f)
+        return -1;
+    return code > 0xff ? '?' : code;
+}
+
+}  // namespace
+
+LabelWidget::LabelWidget(Label& label, QWidget* parent) : QLabel(parent), label_(label)
+{
+    // The unit's strings are shown as they are, never read as markup or links.
+    setTextFormat(Qt::PlainText);
+    setTextInteractionFlags(Qt::NoTextInteraction);
+}
+
+void LabelWidget::mirror()
+{
+    const QSignalBlocker blocker(this);
+    MirrorPlacement(*this, label_);
+    const QString caption = ToQString(label_.Caption());
+    if (text() != caption)
+        setText(caption);
+    setAlignment(HorizontalAlignment(label_.alignment()) | Qt::AlignTop);
+    if (wordWrap() != label_.WordWrap())
+        setWordWrap(label_.WordWrap());
+    const int frame = label_.BorderStyle() == 1 ? (QFrame::Panel | QFrame::Sunken) : QFrame::NoFrame;
+    if (frameStyle() != frame)
+        setFrameStyle(frame);
+
+    // Opaque: painted in its back colour, by default the window's; transparent: what lies behind shows.
+    setAutoFillBackground(label_.BackStyle() == 1);
+    QPalette colours = QApplication::palette(this);
+    if (label_.BackColor())
+        colours.setColor(QPalette::Window, ToQColor(*label_.BackColor()));
+    // A disabled label keeps the toolkit's greyed text whatever its own colour.
+    if (label_.ForeColor()) {
+        colours.setColor(QPalette::Active, QPalette::WindowText, ToQColor(*label_.ForeColor()));
+        colours.setColor(QPalette::Inactive, QPalette::WindowText, ToQColor(*label_.ForeColor()));
+    }
+    if (palette() != colours)
+        setPalette(colours);
+}
+
+// A click is a press and a release of the left button over the label.
+void LabelWidget::mousePressEvent(QMouseEvent* event)
+{
+    pressed_ = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void LabelWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    pressed_ = false;
+    event->accept();
+    if (click)
+        label_.userClick();
+}
+
+CheckBoxWidget::CheckBoxWidget(CheckBox& box, QWidget* parent) : QCheckBox(parent), box_(box)
+{
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        box_.userClick();
+        mirror();  // the click may wait, or be refused by a control disabled meanwhile
+    });
+}
+
+void CheckBoxWidget::mirror()
+{
+    const QSignalBlocker blocker(this);
+    MirrorPlacement(*this, box_);
+    const QString caption = ToQString(box_.Caption());
+    if (text() != caption)
+        setText(caption);
+    setChecked(box_.Value() != 0);
+}
+
+ComboBoxWidget::ComboBoxWidget(ComboBox& list, QWidget* parent) : QComboBox(parent), list_(list)
+{
+    setEditable(false);
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        list_.userSelect(index);
+        mirror();  // the list shows the model's selection, whether or not the choice was taken yet
+    });
+}
+
+void ComboBoxWidget::mirror()
+{
+    const QSignalBlocker blocker(this);
+    MirrorPlacement(*this, list_);
+    QStringList items;
+    for (const std::string& item : list_.items())
+        items.append(ToQString(item));
+    bool same = count() == items.size();
+    for (int i = 0; same && i < count(); ++i)
+        same = itemText(i) == items[i];
+    if (!same) {
+        clear();
+        addItems(items);
+    }
+    if (currentIndex() != list_.ListIndex())
+        setCurrentIndex(list_.ListIndex());
+}
+
+TextBoxWidget::TextBoxWidget(TextBox& box, QWidget* parent) : QLineEdit(parent), box_(box)
+{
+    // Mirroring blocks these, so they carry only what the user did.
+    connect(this, &QLineEdit::textEdited, this, [this] { takeUserEdit(); });
+    connect(this, &QLineEdit::cursorPositionChanged, this, [this] { takeUserEdit(); });
+}
+
+void TextBoxWidget::takeUserEdit()
+{
+    // Text first, as the caret position is clamped to the model's text. Taking the text may rewrite
+    // the box (a character the code page lacks), which puts the caret back where the user left it.
+    const int caret = cursorPosition();
+    const std::string edited = ToModelText(text());
+    if (edited != box_.Text())
+        box_.userEdit(edited);
+    box_.SelStart(caret);
+    if (cursorPosition() != box_.SelStart()) {
+        const QSignalBlocker blocker(this);
+        setCursorPosition(box_.SelStart());
+    }
+}
+
+void TextBoxWidget::keyPressEvent(QKeyEvent* event)
+{
+    // KeyPress comes before the key changes the text, and the key still reaches the box.
+    const int code = CharacterCode(*event);
+    if (code >= 0)
+        box_.userKeyPress(code);
+    QLineEdit::keyPressEvent(event);
+}
+
+void TextBoxWidget::mirror()
+{
+    const QSignalBlocker blocker(this);
+    MirrorPlacement(*this, box_);
+    setMaxLength(box_.MaxLength() > 0 ? box_.MaxLength() : 32767);
+    setAlignment(HorizontalAlignment(box_.alignment()) | Qt::AlignVCenter);
+    QPalette colours = QApplication::palette(this);
+    if (box_.BackColor())
+        colours.setColor(QPalette::Base, ToQColor(*box_.BackColor()));
+    if (palette() != colours)
+        setPalette(colours);
+
+    bool placeCaret = box_.SelStart() != selStartSeen_;
+    const QString shown = ToQString(box_.Text());
+    if (text() != shown) {
+        setText(shown);
+        placeCaret = true;
+    }
+    if (box_.focusRequests() != focusRequestsSeen_) {
+        focusRequestsSeen_ = box_.focusRequests();
+        setFocus(Qt::OtherFocusReason);
+        placeCaret = true;
+    }
+    if (placeCaret) {
+        selStartSeen_ = box_.SelStart();
+        setCursorPosition(box_.SelStart());
+    }
+}
+
+CommandButtonWidget::CommandButtonWidget(CommandButton& button, QWidget* parent)
+    : QPushButton(parent), button_(button)
+{
+    setAutoDefault(false);
+    connect(this, &QAbstractButton::clicked, this, [this] { button_.userClick(); });
+}
+
+void CommandButtonWidget::mirror()
+{
+    const QSignalBlocker blocker(this);
+    MirrorPlacement(*this, button_);
+    const QString caption = ToQString(button_.Caption());
+    if (text() != caption)
+        setText(caption);
+}
+
+PictureBoxWidget::PictureBoxWidget(PictureBox& picture, QWidget* parent)
+    : QFrame(parent), picture_(picture), inner_(new QWidget(this))
+{
+    setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    setLineWidth(picture.borderPixels());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(inner_);
+}
+
+void PictureBoxWidget::mirror()
+{
+    const QSignalBlocker blocker(this);
+    MirrorPlacement(*this, picture_);
+}
+
+ShapeWidget::ShapeWidget(Shape& shape, QWidget* parent) : QWidget(parent), shape_(shape)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void ShapeWidget::mirror()
+{
+    MirrorPlacement(*this, shape_);
+    update();
+}
+
+// A solid rectangle with a one-pixel border inside its bounds.
+void ShapeWidget::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), ToQColor(shape_.FillColor()));
+    painter.setPen(ToQColor(shape_.BorderColor()));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+LineWidget::LineWidget(Line& line, QWidget* parent) : QWidget(parent), line_(line)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void LineWidget::mirror()
+{
+    const QPoint a(Pixels(line_.X1()), Pixels(line_.Y1()));
+    const QPoint b(Pixels(line_.X2()), Pixels(line_.Y2()));
+    const QRect span = QRect(a, b).normalized();
+    start_ = a - span.topLeft();
+    end_ = b - span.topLeft();
+    if (geometry() != span)
+        setGeometry(span);
+    setEnabled(line_.Enabled());
+    if (isHidden() == line_.Visible())
+        setVisible(line_.Visible());
+    update();
+}
+
+void LineWidget::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setPen(ToQColor(line_.BorderColor()));
+    painter.drawLine(start_, end_);
+}
+
+ImageWidget::ImageWidget(Image& image, QWidget* parent)
+    : QWidget(parent), image_(image), picture_(PictureFor(image.Name()))
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void ImageWidget::mirror() { MirrorPlacement(*this, image_); }
+
+void ImageWidget::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, picture_);
+}
+
+TimerDriver::TimerDriver(Timer& timer, QObject* parent) : QTimer(parent), timer_(timer)
+{
+    connect(this, &QTimer::timeout, this, [this] { timer_.expire(); });
+}
+
+void TimerDriver::mirror()
+{
+    if (!timer_.Enabled() || timer_.Interval() <= 0)
+        stop();
+    else if (!isActive() || interval() != timer_.Interval())
+        start(timer_.Interval());
+}
+
+namespace {
+
+template <typename W, typename C>
+ControlView WidgetView(C& control, QWidget& parent, bool windowed)
+{
+    auto* widget = new W(control, &parent);
+    ControlView view;
+    view.object = widget;
+    view.widget = widget;
+    view.windowed = windowed;
+    view.mirror = [widget] { widget->mirror(); };
+    return view;
+}
+
+ControlView MakeView(Control& control, QWidget& parent)
+{
+    switch (control.kind()) {
+    case Kind::Label:
+        return WidgetView<LabelWidget>(static_cast<Label&>(control), parent, false);
+    case Kind::CheckBox:
+        return WidgetView<CheckBoxWidget>(static_cast<CheckBox&>(control), parent, true);
+    case Kind::ComboBox:
+        return WidgetView<ComboBoxWidget>(static_cast<ComboBox&>(control), parent, true);
+    case Kind::TextBox:
+        return WidgetView<TextBoxWidget>(static_cast<TextBox&>(control), parent, true);
+    case Kind::CommandButton:
+        return WidgetView<CommandButtonWidget>(static_cast<CommandButton&>(control), parent, true);
+    case Kind::PictureBox: {
+        ControlView view = WidgetView<PictureBoxWidget>(static_cast<PictureBox&>(control), parent, true);
+        view.container = static_cast<PictureBoxWidget*>(view.widget)->innerArea();
+        return view;
+    }
+    case Kind::Shape:
+        return WidgetView<ShapeWidget>(static_cast<Shape&>(control), parent, false);
+    case Kind::Line:
+        return WidgetView<LineWidget>(static_cast<Line&>(control), parent, false);
+    case Kind::Image:
+        return WidgetView<ImageWidget>(static_cast<Image&>(control), parent, false);
+    case Kind::Timer: {
+        auto* timer = new TimerDriver(static_cast<Timer&>(control), &parent);
+        ControlView view;
+        view.object = timer;
+        view.mirror = [timer] { timer->mirror(); };
+        return view;
+    }
+    }
+    return {};
+}
+
+}  // namespace
+
+ControlView CreateView(Control& control, QWidget& parent)
+{
+    ControlView view = MakeView(control, parent);
+    view.object->setObjectName(QString::fromStdString(control.qualifiedName()));
+    if (view.widget) {
+        if (control.font())
+            view.widget->setFont(ToQFont(*control.font()));
+        if (!control.ToolTipText().empty())
+            view.widget->setToolTip(ToQString(control.ToolTipText()));
+    }
+    view.mirror();
+    return view;
+}
+
+}  // namespace ui::qt

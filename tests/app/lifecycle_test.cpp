@@ -1,0 +1,371 @@
+// The spine on the simulated bus: start-up, the poll tick's two branches, losing and finding a unit
+// again, the unit switch and shut-down, driven through the window's own events.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "app/lifecycle.h"
+#include "app/main_window.h"
+#include "build_config.h"
+#include "sim/simulated_platform.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Byte 1 and byte 2 of an input report, the rest a marker byte.
+Bytes report(std::uint8_t status, std::uint8_t streamFlag, std::size_t length = 65, std::uint8_t fill = 0xA5)
+{
+    Bytes r(length, fill);
+    r[0] = 0;
+    if (length > 1)
+        r[1] = status;
+    if (length > 2)
+        r[2] = streamFlag;
+    return r;
+}
+
+// The window on its own bus.
+class Spine {
+public:
+    Spine() { form.ShowRequested = [this] { onShow(); }; }
+
+    sim::SimulatedUnit& plug(std::u32string serial, std::uint16_t version = 0x0107, std::uint16_t inputLength = 65)
+    {
+        sim::UnitDescription d;
+        d.vendorId = config::UnitVendorId;
+        d.productId = config::UnitProductId;
+        d.versionNumber = version;
+        d.serial = std::move(serial);
+        d.manufacturer = U"Tvox";
+        d.product = U"KSQ-5528";
+        d.inputReportLength = inputLength;
+        sim::SimulatedUnit& unit = bus.attach(d);
+        unit.idleReportIntervalMs = 1000000;  // reports come from the test only, after the first one
+        return unit;
+    }
+
+    void start() { form.raiseLoad(); }
+    // A tick, as the timer raises it; the clock stands still, so only reports the test queued arrive.
+    void tick() { form.Timer.expire(); }
+    // Start-up and a first tick that takes the unit's first status report.
+    void startAndSettle()
+    {
+        start();
+        tick();
+    }
+
+    std::size_t count(const std::string& op) const
+    {
+        return static_cast<std::size_t>(std::count_if(bus.calls().begin(), bus.calls().end(),
+                                                      [&](const auto& call) { return call.op == op; }));
+    }
+    std::vector<Bytes> sentReports() const
+    {
+        std::vector<Bytes> sent;
+        for (const auto& call : bus.calls())
+            if (call.op == "HidD_SetFeature")
+                sent.push_back(call.data);
+        return sent;
+    }
+    std::uint16_t openedVersion() const { return form.state.DeviceAttributes.VersionNumber; }
+
+    sim::SimulatedPlatform bus;
+    app::frmMain form{bus};
+    int shows = 0;
+    bool openWhenShown = false;
+    std::size_t identityReadsWhenShown = 0;
+
+private:
+    void onShow()
+    {
+        ++shows;
+        openWhenShown = form.state.DeviceOpen;
+        identityReadsWhenShown = count("HidD_GetManufacturerString");
+    }
+};
+
+TEST(StartUp, OpensTheUnitSelectedLastAndShowsTheWindowBeforeReadingIt)
+{
+    Spine spine;
+    spine.plug(U"A", 0x0106);
+    spine.plug(U"B", 0x0107);
+
+    spine.start();
+
+    const app::frmMain& form = spine.form;
+    EXPECT_TRUE(form.state.DeviceOpen);
+    EXPECT_EQ(spine.openedVersion(), 0x0107);
+    EXPECT_EQ(spine.bus.openHandles(), 2);
+    EXPECT_EQ(spine.shows, 1);
+    EXPECT_TRUE(spine.openWhenShown);
+    EXPECT_EQ(spine.identityReadsWhenShown, 0u);
+    EXPECT_GT(spine.count("HidD_GetManufacturerString"), 0u);
+    EXPECT_EQ(form.Sat.Count(), 32);
+    EXPECT_EQ(form.CNoLine.Count(), 5);
+    EXPECT_EQ(form.CNoLbl.Count(), 5);
+    EXPECT_TRUE(form.Timer.Enabled());
+    EXPECT_EQ(form.Timer.Interval(), 100);
+}
+
+TEST(StartUp, WithoutUnitTheTicksFindTheFirstOnePluggedIn)
+{
+    Spine spine;
+    spine.start();
+    EXPECT_FALSE(spine.form.state.DeviceOpen);
+    EXPECT_EQ(spine.shows, 1);
+    EXPECT_TRUE(spine.form.Timer.Enabled());
+    EXPECT_FALSE(spine.form.Status.Visible());
+
+    spine.tick();
+    EXPECT_FALSE(spine.form.state.DeviceOpen);
+    spine.plug(U"LATE");
+    spine.tick();
+    EXPECT_TRUE(spine.form.state.DeviceOpen);
+    EXPECT_EQ(spine.form.Timer.Interval(), 100);  // a tick that opens does not read
+    spine.tick();
+    EXPECT_EQ(spine.form.Timer.Interval(), 10);
+}
+
+TEST(PollTick, StatusLineComesFromTheFirstReportOfARead)
+{
+    struct Case {
+        const char* legend;
+        std::vector<Bytes> reports;
+        std::string caption;
+        int backStyle;
+    };
+    const Case cases[] = {
+        {"signal flag without antenna flag", {report(0x01, 0)}, " GPS antenna shorted", 1},
+        {"antenna and signal", {report(0x05, 0)}, " GPS signal OK", 0},
+        {"antenna, no signal", {report(0x04, 0)}, " No GPS signal", 1},
+        {"later reports do not count", {report(0x05, 0), report(0x00, 0), report(0x04, 1)}, " GPS signal OK", 0},
+        {"fewer bytes than a report", {report(0x04, 1, 10)}, " No GPS signal", 1},
+        {"nothing read: unchanged", {}, "unchanged", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        Spine spine;
+        sim::SimulatedUnit& unit = spine.plug(U"A");
+        spine.startAndSettle();
+        spine.form.Status.Caption("unchanged");
+        spine.form.Status.BackStyle(1);
+        spine.form.Timer.Interval(100);
+        for (const Bytes& r : c.reports)
+            unit.queueInputReport(r);
+
+        spine.tick();
+
+        EXPECT_EQ(spine.form.Status.Caption(), c.caption);
+        EXPECT_EQ(spine.form.Status.BackStyle(), c.backStyle);
+        EXPECT_EQ(spine.form.Timer.Interval(), 10);
+        if (!c.reports.empty()) {
+            EXPECT_EQ(spine.form.state.StatusFlags, c.reports[0][1]);
+        }
+    }
+}
+
+TEST(PollTick, StreamBytesOfEveryFlaggedReportReachTheParser)
+{
+    Spine spine;
+    sim::SimulatedUnit& unit = spine.plug(U"A", 0x0107, 8);
+    spine.startAndSettle();
+    // MON-VER with payload "XYZ" over three reports of 5 stream bytes; a report with byte 2 = 0 in
+    // between carries bytes that would break the frame if they were passed on.
+    Bytes frame{0xB5, 0x62, 0x0A, 0x04, 0x03, 0x00, 'X', 'Y', 'Z'};
+    std::uint8_t ckA = 0, ckB = 0;
+    for (std::size_t i = 2; i < frame.size(); ++i) {
+        ckA = static_cast<std::uint8_t>(ckA + frame[i]);
+        ckB = static_cast<std::uint8_t>(ckB + ckA);
+    }
+    frame.push_back(ckA);
+    frame.push_back(ckB);
+    std::vector<Bytes> reports{report(0x05, 1, 8), report(0x05, 0, 8), report(0x05, 1, 8), report(0x05, 1, 8, 0)};
+    std::copy(frame.begin(), frame.begin() + 5, reports[0].begin() + 3);
+    std::copy(frame.begin(), frame.begin() + 5, reports[1].begin() + 3);
+    std::copy(frame.begin() + 5, frame.begin() + 10, reports[2].begin() + 3);
+    reports[3][3] = frame[10];
+    for (const Bytes& r : reports)
+        unit.queueInputReport(r);
+    unit.queueInputReport(Bytes(4, 0xB5));  // a trailing partial report is ignored
+
+    spine.tick();
+
+    const app::AppState& s = spine.form.state;
+    EXPECT_EQ(s.UbxClass, 0x0A);
+    EXPECT_EQ(s.UbxId, 0x04);
+    EXPECT_EQ(Bytes(s.UbxPayload.begin(), s.UbxPayload.begin() + 3), (Bytes{'X', 'Y', 'Z'}));
+    EXPECT_EQ(s.ParserState, 0);
+    const auto reads = std::count_if(spine.bus.calls().begin(), spine.bus.calls().end(), [](const auto& call) {
+        return call.op == "ReadFile" && call.args == std::vector<std::uint32_t>{13000};
+    });
+    EXPECT_EQ(reads, 2);
+}
+
+TEST(PollTick, FailedReadClosesTheUnitAndALaterTickReopensIt)
+{
+    Spine spine;
+    sim::SimulatedUnit& unit = spine.plug(U"A");
+    spine.startAndSettle();
+    ASSERT_TRUE(spine.form.state.ConfigLoaded);
+    spine.form.Sat(3).Height(400);
+    spine.form.Sat(3).Visible(false);
+    const std::string status = spine.form.Status.Caption();
+    const std::size_t identityReads = spine.count("HidD_GetManufacturerString");
+
+    spine.bus.detach(unit);
+    spine.tick();
+
+    const app::AppState& s = spine.form.state;
+    EXPECT_FALSE(s.DeviceOpen);
+    EXPECT_FALSE(s.ConfigLoaded);
+    EXPECT_EQ(spine.bus.openHandles(), 0);
+    EXPECT_EQ(spine.form.Timer.Interval(), 100);
+    EXPECT_EQ(spine.form.Sat(3).Height(), 0);
+    EXPECT_TRUE(spine.form.Sat(3).Visible());
+    EXPECT_EQ(spine.form.Status.Caption(), status);
+
+    spine.tick();  // searched in vain: the window is cleared
+    EXPECT_FALSE(s.DeviceOpen);
+    EXPECT_EQ(spine.form.Status.Caption(), "");
+
+    spine.bus.reattach(unit);
+    spine.tick();
+    EXPECT_TRUE(s.DeviceOpen);
+    EXPECT_TRUE(s.ConfigLoaded);
+    EXPECT_EQ(spine.bus.openHandles(), 2);
+    EXPECT_GT(spine.count("HidD_GetManufacturerString"), identityReads);
+    spine.tick();
+    EXPECT_EQ(spine.form.Timer.Interval(), 10);
+}
+
+TEST(UnitSwitch, ClosesTheOpenUnitAndOpensTheOneChosen)
+{
+    Spine spine;
+    spine.plug(U"A", 0x0106);
+    spine.plug(U"B", 0x0107);
+    spine.startAndSettle();
+    ASSERT_EQ(spine.openedVersion(), 0x0107);
+    ASSERT_EQ(spine.form.Timer.Interval(), 10);
+
+    spine.form.SerNo.userSelect(0);
+
+    EXPECT_TRUE(spine.form.state.DeviceOpen);
+    EXPECT_EQ(spine.openedVersion(), 0x0106);
+    EXPECT_EQ(spine.bus.openHandles(), 2);
+    EXPECT_EQ(spine.form.Timer.Interval(), 100);
+    EXPECT_TRUE(spine.form.Timer.Enabled());
+    EXPECT_TRUE(spine.form.state.ConfigLoaded);
+}
+
+TEST(UnitSwitch, ToAUnitThatIsGoneLeavesTheTicksSearching)
+{
+    Spine spine;
+    sim::SimulatedUnit& a = spine.plug(U"A", 0x0106);
+    spine.plug(U"B", 0x0107);
+    spine.startAndSettle();
+    spine.bus.detach(a);
+
+    spine.form.SerNo.userSelect(0);
+    EXPECT_FALSE(spine.form.state.DeviceOpen);
+    EXPECT_EQ(spine.bus.openHandles(), 0);
+    EXPECT_TRUE(spine.form.Timer.Enabled());
+
+    spine.tick();  // rescans: B is the only unit left
+    EXPECT_TRUE(spine.form.state.DeviceOpen);
+    EXPECT_EQ(spine.openedVersion(), 0x0107);
+}
+
+TEST(ShutDown, SwitchesTheMessagesOffOnlyOnAnAcceptedUnit)
+{
+    struct Case {
+        const char* legend;
+        std::optional<std::uint16_t> version;  // none: no unit
+        bool messagesOff;
+    };
+    const Case cases[] = {
+        {"open unit", 0x0107, true},
+        {"no unit", std::nullopt, false},
+        {"refused firmware", 0x0200, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        Spine spine;
+        if (c.version)
+            spine.plug(U"A", *c.version);
+        spine.startAndSettle();
+        spine.bus.clearCalls();
+
+        spine.form.userClose();
+
+        EXPECT_FALSE(spine.form.Timer.Enabled());
+        EXPECT_FALSE(spine.form.state.ScanFinished);
+        EXPECT_EQ(spine.bus.openHandles(), 0);
+        const auto sent = spine.sentReports();
+        if (!c.messagesOff) {
+            EXPECT_TRUE(sent.empty());
+            continue;
+        }
+        ASSERT_EQ(sent.size(), 3u);
+        const std::uint8_t ids[] = {0x35, 0x22, 0x07};
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(sent[i][1], 8);                                     // command 8
+            EXPECT_EQ(Bytes(sent[i].begin() + 2, sent[i].begin() + 4), (Bytes{0x06, 0x01}));  // CFG-MSG
+            EXPECT_EQ(sent[i][6], 0x01);
+            EXPECT_EQ(sent[i][7], ids[i]);
+            EXPECT_EQ(sent[i][8], 0);  // off
+        }
+    }
+}
+
+TEST(InputReportWalk, PassesTheStreamBytesOfWholeFlaggedReports)
+{
+    // Report i of length L is filled with byte 0x10 + i, except its flag byte 2.
+    const auto reports = [](std::size_t length, std::size_t bytes, std::vector<std::uint8_t> flags) {
+        Bytes buffer(13001, 0xEE);
+        for (std::size_t i = 0; length > 0 && i * length < bytes; ++i)
+            for (std::size_t j = 0; j < length && i * length + j < bytes; ++j)
+                buffer[i * length + j] =
+                    j == 2 ? (i < flags.size() ? flags[i] : 1) : static_cast<std::uint8_t>(0x10 + i);
+        return buffer;
+    };
+    const auto carried = [](std::vector<std::pair<std::uint8_t, std::size_t>> runs) {
+        Bytes bytes;
+        for (const auto& [value, n] : runs)
+            bytes.insert(bytes.end(), n, value);
+        return bytes;
+    };
+    struct Case {
+        const char* legend;
+        std::size_t length;
+        std::size_t count;
+        std::vector<std::uint8_t> flags;
+        Bytes expected;
+    };
+    const Case cases[] = {
+        {"nothing read", 65, 0, {}, {}},
+        {"fewer bytes than one report", 65, 64, {1}, {}},
+        {"two and a half reports", 65, 162, {1, 1, 1}, carried({{0x10, 62}, {0x11, 62}})},
+        {"flag 0 passes nothing", 65, 130, {0, 1}, carried({{0x11, 62}})},
+        {"flag 5 is no count", 65, 65, {5}, carried({{0x10, 62}})},
+        {"a full read of 200 reports", 65, 13000, {}, {}},
+        {"length 0", 0, 100, {}, {}},
+        {"length 1", 1, 100, {}, {}},
+        {"length 2", 2, 100, {}, {}},
+        {"length 3: a flag and no room", 3, 99, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        const Bytes buffer = reports(c.length, c.count, c.flags);
+        Bytes passed;
+        app::ForEachStreamByte(buffer.data(), c.count, c.length, [&](std::uint8_t b) { passed.push_back(b); });
+        if (c.count == 13000) {
+            ASSERT_EQ(passed.size(), 200u * 62u);
+            EXPECT_EQ(passed.back(), static_cast<std::uint8_t>(0x10 + 199));
+        } else {
+            EXPECT_EQ(passed, c.expected);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+// A headless window for the GNSS stream tests: the chart laid out as start-up does, a platform that
+// records the clock settings it is handed, and a record of every frame that reached HandleUbxMessage.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gnss/nav_messages.h"
+#include "gnss/ubx_parser.h"
+#include "sim/simulated_receiver.h"
+#include "tools/ubxdump/headless_window.h"
+
+namespace gnss_test {
+
+// "B5 62 0A" -> bytes.
+inline std::vector<std::uint8_t> Hex(const std::string& text)
+{
+    std::vector<std::uint8_t> bytes;
+    std::string digits;
+    for (const char c : text) {
+        if (c == ' ' || c == '\n')
+            continue;
+        digits += c;
+        if (digits.size() == 2) {
+            bytes.push_back(static_cast<std::uint8_t>(std::stoul(digits, nullptr, 16)));
+            digits.clear();
+        }
+    }
+    return bytes;
+}
+
+// Writes `size` little-endian bytes of value at offset.
+inline void PutLe(std::vector<std::uint8_t>& payload, std::size_t offset, std::int64_t value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        payload.at(offset + static_cast<std::size_t>(i)) = static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+// Refuses times Windows refuses (a field out of range), as the real call does; records all it is given.
+class ClockPlatform : public ubxdump::NullPlatform {
+public:
+    std::vector<platform::SYSTEMTIME> clockSettings;
+    bool SetSystemTime(const platform::SYSTEMTIME& time) override
+    {
+        clockSettings.push_back(time);
+        return time.wMilliseconds < 1000 && time.wSecond < 60 && time.wMinute < 60 && time.wHour < 24;
+    }
+};
+
+struct HandledFrame {
+    std::uint8_t msgClass;
+    std::uint8_t msgId;
+    std::vector<std::uint8_t> payload;  // UbxPayloadLength bytes, as HandleUbxMessage saw them
+    bool actedOn;
+    friend bool operator==(const HandledFrame&, const HandledFrame&) = default;
+};
+
+class GnssWindow : public ::testing::Test {
+protected:
+    GnssWindow()
+    {
+        gnss::SetUbxMessageObserver([this](app::frmMain& f, bool actedOn) {
+            const auto& s = f.state;
+            handled.push_back({s.UbxClass, s.UbxId,
+                               {s.UbxPayload.begin(), s.UbxPayload.begin() + s.UbxPayloadLength}, actedOn});
+        });
+    }
+    ~GnssWindow() override { gnss::SetUbxMessageObserver(nullptr); }
+
+    void feed(const std::vector<std::uint8_t>& bytes)
+    {
+        for (const std::uint8_t b : bytes)
+            gnss::ParseUbxByte(form, b);
+    }
+    void deliver(std::uint8_t msgClass, std::uint8_t msgId, const std::vector<std::uint8_t>& payload)
+    {
+        feed(sim::UbxFrame(msgClass, msgId, payload));
+    }
+    // Counts the yields from now on, calling `atYield` at each.
+    void onYield(std::function<void()> atYield)
+    {
+        form.runtime().processPendingHook = [this, atYield = std::move(atYield)] {
+            ++yields;
+            if (atYield)
+                atYield();
+        };
+    }
+
+    ClockPlatform os;
+    ubxdump::HeadlessWindow window{os};
+    app::frmMain& form = window.form;
+    std::vector<HandledFrame> handled;
+    int yields = 0;
+};
+
+}  // namespace gnss_test

@@ -1,0 +1,106 @@
+// UBX framing: which byte streams reach HandleUbxMessage, and with what.
+#include "gnss_window.h"
+
+namespace gnss_test {
+namespace {
+
+using gnss::UbxAwaiting;
+
+// Frames used below (class, id, payload; checksum computed by hand over class to last payload byte):
+//   A = B5 62 0A 04 03 00 01 02 03 17 77   class 0A id 04, payload 01 02 03
+//   Z = B5 62 0A 05 00 00 0F 37            class 0A id 05, no payload
+const std::string A = "B5 62 0A 04 03 00 01 02 03 17 77";
+const std::string Z = "B5 62 0A 05 00 00 0F 37";
+const HandledFrame FrameA{0x0A, 0x04, {0x01, 0x02, 0x03}, false};
+const HandledFrame FrameZ{0x0A, 0x05, {}, false};
+
+std::string repeat(const std::string& hexByte, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += hexByte + " ";
+    return text;
+}
+
+struct ParserCase {
+    const char* legend;
+    std::vector<std::string> reports;  // the stream, as it arrives in successive input reports
+    std::vector<HandledFrame> expected;
+};
+
+const ParserCase parserCases[] = {
+    {"clean frame", {A}, {FrameA}},
+    {"leading garbage", {"00 24 47 50 B5 00 0D 0A " + A}, {FrameA}},
+    {"split across reports", {"B5", "62 0A 04", "03 00 01 02", "03 17", "77"}, {FrameA}},
+    {"B5 B5 62 is not a frame start", {"B5 B5 62 0A 04 03 00 01 02 03 17 77"}, {}},
+    {"class 0xFF abandoned, next frame found", {"B5 62 FF 04 03 00 01 02 03 17 77 " + A}, {FrameA}},
+    {"id 0xFF abandoned, next frame found", {"B5 62 0A FF 03 00 01 02 03 17 77 " + A}, {FrameA}},
+    {"low length byte 0xFF passes (N = 255)",
+     {"B5 62 0A 04 FF 00 " + repeat("5A", 255) + "B3 25"},
+     {{0x0A, 0x04, std::vector<std::uint8_t>(255, 0x5A), false}}},
+    {"0xFF in the payload passes", {"B5 62 0A 04 02 00 FF FF 0E 55"}, {{0x0A, 0x04, {0xFF, 0xFF}, false}}},
+    {"bad CK_A dropped, next frame found", {"B5 62 0A 04 03 00 01 02 03 18 77 " + A}, {FrameA}},
+    {"bad CK_A whose CK_B place holds B5 swallows the next frame's start",
+     {"B5 62 0A 04 03 00 01 02 03 18 B5 " + A}, {}},
+    {"bad CK_B dropped, next frame found", {"B5 62 0A 04 03 00 01 02 03 17 78 " + A}, {FrameA}},
+    {"zero-length frame", {Z}, {FrameZ}},
+    {"N = 0x8000 abandoned at the high length byte", {"B5 62 0A 04 00 80 01 02 " + A}, {FrameA}},
+    {"N = 0xFFFF abandoned", {"B5 62 0A 04 FF FF " + A}, {FrameA}},
+    {"runs of 0xFF between frames", {"FF FF FF FF " + A + " FF FF FF FF FF " + Z + " FF FF"}, {FrameA, FrameZ}},
+    {"back to back", {A + " " + Z + " " + A}, {FrameA, FrameZ, FrameA}},
+    {"truncated frame runs into the next and fails", {"B5 62 0A 04 03 00 01 " + A}, {}},
+};
+
+class ParserTable : public GnssWindow, public ::testing::WithParamInterface<ParserCase> {};
+
+TEST_P(ParserTable, HandsOnExactlyTheFramesThatPass)
+{
+    for (const std::string& report : GetParam().reports)
+        feed(Hex(report));
+    EXPECT_EQ(handled, GetParam().expected);
+    EXPECT_EQ(form.state.ParserState, static_cast<std::int16_t>(UbxAwaiting::FirstSync));
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, ParserTable, ::testing::ValuesIn(parserCases),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
+
+TEST_F(GnssWindow, ZeroLengthFrameSeesThePreviousPayloadInTheBuffer)
+{
+    feed(Hex(A + " " + Z));
+    ASSERT_EQ(handled.size(), 2u);
+    EXPECT_EQ(form.state.UbxPayloadLength, 0);
+    EXPECT_EQ(form.state.UbxPayload[0], 0x01);
+    EXPECT_EQ(form.state.UbxPayload[1], 0x02);
+    EXPECT_EQ(form.state.UbxPayload[2], 0x03);
+}
+
+TEST_F(GnssWindow, LongestFrameFitsAndLeavesTheRestOfTheBufferAlone)
+{
+    form.state.UbxPayload[32767] = 0xAB;
+    deliver(0x0A, 0x04, std::vector<std::uint8_t>(32767, 0x11));
+    ASSERT_EQ(handled.size(), 1u);
+    EXPECT_EQ(handled[0].payload.size(), 32767u);
+    EXPECT_EQ(form.state.UbxPayload[32766], 0x11);
+    EXPECT_EQ(form.state.UbxPayload[32767], 0xAB);
+}
+
+TEST_F(GnssWindow, StateNamesTheByteAwaitedAndHandlerRunsBeforeTheReturnToHunting)
+{
+    std::int16_t stateDuringHandler = -1;
+    gnss::SetUbxMessageObserver([&](app::frmMain& f, bool) { stateDuringHandler = f.state.ParserState; });
+    const std::vector<std::uint8_t> frame = Hex(A);
+    const UbxAwaiting after[] = {UbxAwaiting::SecondSync, UbxAwaiting::Class,   UbxAwaiting::Id,
+                                 UbxAwaiting::LengthLow,  UbxAwaiting::LengthHigh, UbxAwaiting::Payload,
+                                 UbxAwaiting::Payload,    UbxAwaiting::Payload, UbxAwaiting::CkA,
+                                 UbxAwaiting::CkB,        UbxAwaiting::FirstSync};
+    for (std::size_t i = 0; i < frame.size(); ++i) {
+        gnss::ParseUbxByte(form, frame[i]);
+        EXPECT_EQ(form.state.ParserState, static_cast<std::int16_t>(after[i])) << "after byte " << i;
+    }
+    EXPECT_EQ(stateDuringHandler, static_cast<std::int16_t>(UbxAwaiting::CkB));
+    EXPECT_EQ(form.state.ChecksumA, 0x17);
+    EXPECT_EQ(form.state.ChecksumB, 0x77);
+}
+
+}  // namespace
+}  // namespace gnss_test

@@ -1,0 +1,251 @@
+// The interface walk and its two unit steps on the simulated bus: what the scan lists and shows, which
+// unit FindTheHid opens, and that nothing else stays open.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <variant>
+
+#include "app/main_window.h"
+#include "build_config.h"
+#include "hid/unit_finder.h"
+#include "sim/simulated_platform.h"
+
+namespace {
+
+// A unit on the bus; its version number doubles as a tag, so that duplicates can be told apart.
+struct BusUnit {
+    std::u32string serial;
+    std::uint16_t tag = 0x0107;
+    bool serialFails = false;
+};
+
+// Another HID device (a keyboard); one held by the system cannot be opened.
+struct OtherDevice {
+    bool openable;
+};
+
+using Devices = std::vector<std::variant<BusUnit, OtherDevice>>;
+
+void attachAll(sim::SimulatedPlatform& bus, const Devices& devices)
+{
+    for (const auto& device : devices) {
+        if (const auto* other = std::get_if<OtherDevice>(&device)) {
+            bus.attachOther(0x046D, 0xC31C, other->openable);
+            continue;
+        }
+        const auto& unit = std::get<BusUnit>(device);
+        sim::UnitDescription d;
+        d.vendorId = config::UnitVendorId;
+        d.productId = config::UnitProductId;
+        d.serial = unit.serial;
+        d.versionNumber = unit.tag;
+        d.featureReportLength = 21;
+        bus.attach(d).failSerial = unit.serialFails;
+    }
+}
+
+void select(app::frmMain& form, const std::string& serial)
+{
+    form.SerNo.Clear();
+    form.SerNo.AddItem(serial);
+    form.SerNo.ListIndex(0);
+}
+
+std::vector<const sim::SimulatedPlatform::Call*> callsOf(const sim::SimulatedPlatform& bus, const std::string& op)
+{
+    std::vector<const sim::SimulatedPlatform::Call*> found;
+    for (const auto& call : bus.calls())
+        if (call.op == op)
+            found.push_back(&call);
+    return found;
+}
+
+TEST(ScanUsbDevices, ShowsTheUnitsItCouldList)
+{
+    struct Case {
+        const char* legend;
+        Devices devices;
+        std::vector<std::string> items;
+        bool listShown, listEnabled, labelShown;
+        std::string label;
+    };
+    const Case cases[] = {
+        {"no unit: display as it was", {OtherDevice{true}}, {}, true, false, true, "S/N"},
+        {"one unit: the label", {BusUnit{U"TVX01"}}, {"TVX01"}, false, false, true, " TVX01"},
+        {"three units: the list", {BusUnit{U"A"}, BusUnit{U"B"}, BusUnit{U"C"}}, {"A", "B", "C"}, true, true, false,
+         "S/N"},
+        {"unreadable serial is not listed", {BusUnit{U"A", 1, true}, BusUnit{U"B"}}, {"B"}, false, false, true, " B"},
+        {"duplicates are both listed", {BusUnit{U"D"}, BusUnit{U"D"}}, {"D", "D"}, true, true, false, "S/N"},
+        {"other devices pass unlisted", {OtherDevice{false}, BusUnit{U"U"}, OtherDevice{true}}, {"U"}, false, false, true,
+         " U"},
+        {"low byte of each code unit, at most 50", {BusUnit{U"\u0141B" + std::u32string(60, U'x')}},
+         {"AB" + std::string(48, 'x')}, false, false, true, " AB" + std::string(48, 'x')},
+        {"a low byte 0 ends the text", {BusUnit{U"AB\u0100C"}}, {"AB"}, false, false, true, " AB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        sim::SimulatedPlatform bus;
+        app::frmMain form{bus};
+        attachAll(bus, c.devices);
+        form.state.PositionValid = true;
+
+        hid::Scan_USB_devices(form);
+
+        EXPECT_EQ(form.SerNo.items(), c.items);
+        EXPECT_EQ(form.SerNo.ListIndex(), static_cast<int>(c.items.size()) - 1);
+        EXPECT_EQ(form.SerNo.Visible(), c.listShown);
+        EXPECT_EQ(form.SerNo.Enabled(), c.listEnabled);
+        EXPECT_EQ(form.lblSerialNumber.Visible(), c.labelShown);
+        EXPECT_EQ(form.lblSerialNumber.Caption(), c.label);
+        EXPECT_TRUE(form.state.ScanFinished);
+        EXPECT_FALSE(form.state.PositionValid);
+        EXPECT_FALSE(form.state.DeviceOpen);
+        EXPECT_EQ(bus.openHandles(), 0);
+        EXPECT_EQ(bus.openDeviceInfoSets(), 0);
+    }
+}
+
+TEST(ScanUsbDevices, FindingNothingLeavesTheLastUnitsDisplay)
+{
+    sim::SimulatedPlatform bus;
+    app::frmMain form{bus};
+    sim::UnitDescription d;
+    d.vendorId = config::UnitVendorId;
+    d.productId = config::UnitProductId;
+    d.serial = U"TVX01";
+    sim::SimulatedUnit& unit = bus.attach(d);
+    hid::Scan_USB_devices(form);
+    bus.detach(unit);
+
+    hid::Scan_USB_devices(form);
+
+    EXPECT_TRUE(form.SerNo.items().empty());
+    EXPECT_FALSE(form.SerNo.Enabled());
+    EXPECT_FALSE(form.SerNo.Visible());
+    EXPECT_TRUE(form.lblSerialNumber.Visible());
+    EXPECT_EQ(form.lblSerialNumber.Caption(), " TVX01");
+}
+
+TEST(FindTheHid, OpensTheFirstUnitWhoseSerialEqualsTheListText)
+{
+    struct Case {
+        const char* legend;
+        Devices devices;
+        std::string selected;
+        std::uint16_t openedTag;  // 0: none
+    };
+    const Case cases[] = {
+        {"no interface at all", {}, "", 0},
+        {"empty list text finds a unit with an empty serial", {BusUnit{U"A", 1}, BusUnit{U"", 2}}, "", 2},
+        {"empty list text and no such unit", {BusUnit{U"A", 1}}, "", 0},
+        {"letter case counts", {BusUnit{U"tvx01", 1}}, "TVX01", 0},
+        {"second of two selected", {BusUnit{U"A", 1}, BusUnit{U"B", 2}}, "B", 2},
+        {"first of duplicates", {BusUnit{U"D", 1}, BusUnit{U"D", 2}}, "D", 1},
+        {"unreadable serial passed over", {BusUnit{U"D", 1, true}, BusUnit{U"D", 2}}, "D", 2},
+        {"past other devices", {OtherDevice{false}, OtherDevice{true}, BusUnit{U"U", 3}}, "U", 3},
+        {"the text is cut at 50 characters",
+         {BusUnit{std::u32string(50, U'x') + U"1", 1}, BusUnit{std::u32string(50, U'x') + U"2", 2}},
+         std::string(50, 'x'), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        sim::SimulatedPlatform bus;
+        app::frmMain form{bus};
+        attachAll(bus, c.devices);
+        select(form, c.selected);
+
+        const bool opened = hid::FindTheHid(form);
+
+        const app::AppState& s = form.state;
+        EXPECT_EQ(opened, c.openedTag != 0);
+        EXPECT_EQ(s.DeviceOpen, opened);
+        EXPECT_EQ(bus.openHandles(), opened ? 2 : 0);
+        if (!opened)
+            continue;
+        EXPECT_EQ(s.DeviceAttributes.VersionNumber, c.openedTag);
+        EXPECT_EQ(s.Capabilities.InputReportByteLength, 65);
+        EXPECT_EQ(s.Capabilities.FeatureReportByteLength, 21);
+        EXPECT_EQ(bus.heldPreparsedData(), 0);
+        platform::HIDD_ATTRIBUTES overlappedOn;
+        ASSERT_TRUE(bus.HidD_GetAttributes(s.OverlappedHandle, overlappedOn));
+        EXPECT_EQ(overlappedOn.VersionNumber, c.openedTag);
+        EXPECT_NE(s.OverlappedHandle, s.DeviceHandle);
+    }
+}
+
+TEST(FindTheHid, WalkPassesTheRecordsWindowsExpects)
+{
+    sim::SimulatedPlatform bus;
+    app::frmMain form{bus};
+    attachAll(bus, {OtherDevice{true}, BusUnit{U"A"}, BusUnit{U"B"}});
+    select(form, "A");
+
+    ASSERT_TRUE(hid::FindTheHid(form));
+
+    ASSERT_EQ(callsOf(bus, "SetupDiGetClassDevsA").size(), 1u);
+    EXPECT_EQ(callsOf(bus, "SetupDiGetClassDevsA")[0]->args, (std::vector<std::uint32_t>{0x12}));
+    std::vector<std::uint32_t> indices;
+    for (const auto* call : callsOf(bus, "SetupDiEnumDeviceInterfaces"))
+        indices.push_back(call->args[0]);
+    EXPECT_EQ(indices, (std::vector<std::uint32_t>{0, 1}));  // the walk ends with the unit it keeps
+    const auto opens = callsOf(bus, "CreateFileA");
+    ASSERT_EQ(opens.size(), 3u);
+    const std::uint32_t inheritable = 1;
+    for (const auto* open : opens) {
+        EXPECT_EQ(open->args[0], 0xC0000000u);
+        EXPECT_EQ(open->args[1], 3u);
+        EXPECT_EQ(open->args[2], 3u);
+        EXPECT_EQ(open->args[4], sizeof(platform::SECURITY_ATTRIBUTES));
+        EXPECT_EQ(open->args[5], inheritable);
+    }
+    EXPECT_EQ(opens[1]->args[3], 0u);
+    EXPECT_EQ(opens[2]->args[3], platform::FILE_FLAG_OVERLAPPED);
+    EXPECT_EQ(opens[2]->text, form.state.DevicePath);
+    EXPECT_EQ(opens[1]->handle, form.state.DeviceHandle);
+    EXPECT_EQ(callsOf(bus, "HidD_GetSerialNumberString")[0]->args, (std::vector<std::uint32_t>{100}));
+    EXPECT_EQ(bus.openDeviceInfoSets(), 0);
+}
+
+TEST(FindTheHid, FaultsAfterTheMatch)
+{
+    sim::SimulatedPlatform bus;
+    app::frmMain form{bus};
+    attachAll(bus, {BusUnit{U"A"}});
+    select(form, "A");
+    form.state.Capabilities.InputReportByteLength = 33;  // from an earlier unit
+    bus.failPreparsedData = true;
+    bus.failOverlappedOpen = true;  // as when the unit goes between the walk and the second open
+
+    EXPECT_TRUE(hid::FindTheHid(form));
+
+    EXPECT_EQ(form.state.Capabilities.InputReportByteLength, 33);
+    EXPECT_EQ(form.state.OverlappedHandle, platform::INVALID_HANDLE_VALUE);
+    EXPECT_EQ(bus.openHandles(), 1);
+}
+
+// A bus whose detail calls fail outright, leaving the required size 0: the walk must still stay inside
+// its buffer and find nothing.
+class DetailFailingBus : public sim::SimulatedPlatform {
+public:
+    bool SetupDiGetDeviceInterfaceDetailA(platform::HDEVINFO, const platform::SP_DEVICE_INTERFACE_DATA&,
+                                          std::uint8_t*, std::uint32_t, std::uint32_t*, void*) override
+    {
+        return false;
+    }
+};
+
+TEST(FindTheHid, InterfaceWithoutDetailIsPassedOver)
+{
+    DetailFailingBus bus;
+    app::frmMain form{bus};
+    attachAll(bus, {BusUnit{U""}});
+    select(form, "");
+
+    EXPECT_FALSE(hid::FindTheHid(form));
+    hid::Scan_USB_devices(form);
+    EXPECT_TRUE(form.SerNo.items().empty());
+    EXPECT_TRUE(form.state.DevicePath.empty());
+    EXPECT_EQ(bus.openHandles(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+// The window on a simulated bus, as start-up leaves it, with units opened the way a successful open
+// leaves AppState: both handles, the attributes and the report lengths.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/control_state.h"
+#include "app/main_window.h"
+#include "build_config.h"
+#include "sim/bus_walk.h"
+#include "sim/simulated_platform.h"
+
+namespace protocoltest {
+
+// The satellite bars start-up creates beyond element 0; the read-back empties all of them.
+inline void CreateSatelliteBars(app::frmMain& form)
+{
+    for (int i = form.Sat.Count(); i < 32; ++i)
+        form.Sat.Load(i);
+}
+
+class WindowOnBus : public testing::Test {
+protected:
+    WindowOnBus()
+    {
+        form.runtime().messageBoxHook = [this](const ui::MessageBoxRequest& request) { messages.push_back(request); };
+        form.state.ScanFinished = true;
+        CreateSatelliteBars(form);
+        // As start-up does, so the first call applies the disabled window in full.
+        form.state.ControlsEnabledState = true;
+        app::SetControlsEnabled(form, false);
+    }
+
+    sim::SimulatedUnit& attach(std::uint16_t versionNumber, sim::UnitSettings settings = {},
+                               std::uint16_t featureReportLength = 65)
+    {
+        sim::UnitDescription description;
+        description.vendorId = config::UnitVendorId;
+        description.productId = config::UnitProductId;
+        description.versionNumber = versionNumber;
+        description.serial = U"TVX" + std::u32string(1, static_cast<char32_t>(U'0' + units_.size()));
+        description.manufacturer = U"Tvox";
+        description.product = U"KSQ-5528";
+        description.featureReportLength = featureReportLength;
+        units_.push_back(&bus.attach(description, settings));
+        return *units_.back();
+    }
+
+    void open(sim::SimulatedUnit& unit)
+    {
+        std::size_t index = 0;
+        while (units_[index] != &unit)
+            ++index;
+        app::AppState& state = form.state;
+        state.DevicePath = simtest::interfacePaths(bus).at(index);
+        state.DeviceHandle = simtest::open(bus, state.DevicePath);
+        state.OverlappedHandle = simtest::open(bus, state.DevicePath, platform::FILE_FLAG_OVERLAPPED);
+        bus.HidD_GetAttributes(state.DeviceHandle, state.DeviceAttributes);
+        state.Capabilities.InputReportByteLength = unit.description().inputReportLength;
+        state.Capabilities.FeatureReportByteLength = unit.description().featureReportLength;
+        state.DeviceOpen = true;
+    }
+
+    void close()
+    {
+        app::AppState& state = form.state;
+        bus.CloseHandle(state.DeviceHandle);
+        bus.CloseHandle(state.OverlappedHandle);
+        state.DeviceOpen = false;
+        state.ConfigLoaded = false;
+    }
+
+    sim::SimulatedPlatform bus;
+    app::frmMain form{bus};
+    std::vector<ui::MessageBoxRequest> messages;
+
+private:
+    std::vector<sim::SimulatedUnit*> units_;
+};
+
+}  // namespace protocoltest

@@ -1,0 +1,108 @@
+// ubxdump: the program end to end on the real captures, its input and exit rules, and its JSON text.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+#include "sim/simulated_receiver.h"
+#include "tools/ubxdump/stream_dump.h"
+
+namespace {
+
+std::string readText(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+struct ProgramRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// Runs ubxdump with a shell command line tail, e.g. "FILE" or "< FILE".
+ProgramRun ubxdump(const std::string& arguments)
+{
+    const std::string out = testing::TempDir() + "ubxdump.out";
+    const std::string err = testing::TempDir() + "ubxdump.err";
+    const std::string command = std::string("'") + UBXDUMP_PROGRAM + "' " + arguments + " >'" + out + "' 2>'" + err + "'";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(out), readText(err)};
+}
+
+const std::string Shared = TEMPRAVOX_SHARED_UBX_DIR;
+
+class Captures : public testing::TestWithParam<const char*> {};
+
+TEST_P(Captures, OutputMatchesTheReferenceByteForByte)
+{
+    const ProgramRun run = ubxdump("'" + Shared + "/" + GetParam() + ".ubx'");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, readText(Shared + "/" + GetParam() + ".ubxdump.jsonl"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shared, Captures,
+                         testing::Values("gpsd-ublox-neo-m8n", "gpsd-ublox-zed-f9r", "pyubx2-pygpsdata-MIXED"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
+
+TEST(Ubxdump, ReadsStandardInputWithoutAFile)
+{
+    const ProgramRun run = ubxdump("< '" + Shared + "/gpsd-ublox-neo-m8n.ubx'");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, readText(Shared + "/gpsd-ublox-neo-m8n.ubxdump.jsonl"));
+    EXPECT_EQ(ubxdump("< /dev/null").out, "{\"frames\":0}\n");
+}
+
+TEST(Ubxdump, UnreadableInputIsExitTwoWithAMessage)
+{
+    for (const std::string path : {"/nonexistent/capture.ubx", "/"}) {
+        const ProgramRun run = ubxdump("'" + path + "'");
+        EXPECT_EQ(run.status, 2) << path;
+        EXPECT_NE(run.err.find(path), std::string::npos) << run.err;
+        EXPECT_EQ(run.out.find("frames"), std::string::npos) << path;
+    }
+    EXPECT_EQ(ubxdump("a b").status, 2);
+}
+
+TEST(UbxdumpJson, StringsAreEscaped)
+{
+    EXPECT_EQ(ubxdump::JsonString("2017.07.19 08:50:00"), "\"2017.07.19 08:50:00\"");
+    EXPECT_EQ(ubxdump::JsonString("a\"b\\c"), "\"a\\\"b\\\\c\"");
+    EXPECT_EQ(ubxdump::JsonString(std::string("\n\t\x01", 3)), "\"\\u000a\\u0009\\u0001\"");
+}
+
+TEST(UbxdumpJson, TwipsKeepTheirFractionAndWholeNumbersGetPointZero)
+{
+    EXPECT_EQ(ubxdump::JsonFloat(950), "950.0");
+    EXPECT_EQ(ubxdump::JsonFloat(0), "0.0");
+    EXPECT_EQ(ubxdump::JsonFloat(616.6667f), "616.6667");
+    EXPECT_EQ(ubxdump::JsonFloat(1012.5f), "1012.5");
+}
+
+TEST(UbxdumpStream, PrintsNegativeDriftAndCountsEveryPassedFrame)
+{
+    std::ostringstream out;
+    ubxdump::StreamDump dump(out);
+    std::vector<std::uint8_t> clock(20, 0);
+    clock[8] = 0xFB;  // clkD = -5
+    clock[9] = clock[10] = clock[11] = 0xFF;
+    const std::uint8_t version[] = {0x01, 0x02};
+    dump.feed(sim::UbxFrame(0x0A, 0x04, version));  // passes, not acted on
+    dump.feed(sim::UbxFrame(0x01, 0x22, clock));
+    dump.finish();
+    EXPECT_EQ(out.str(), "{\"msg\":\"NAV-CLOCK\",\"clockDrift\":-5}\n{\"frames\":2}\n");
+}
+
+}  // namespace

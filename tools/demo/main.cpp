@@ -1,0 +1,81 @@
+// tempravox-demo: the real window on a simulated bus in real time. Four units stream from their own
+// receivers: firmware 1.04, 1.06 (showing no GPS signal) and 1.07, and one of major 2 that the window
+// refuses. The 1.07 unit is unplugged for a few seconds now and then, so losing a unit and finding one
+// can be watched. URLs the window hands to the shell are printed instead of opened.
+#include <QApplication>
+#include <QTimer>
+#include <iostream>
+#include <memory>
+
+#include "app/main_window.h"
+#include "build_config.h"
+#include "sim/simulated_platform.h"
+#include "sim/simulated_receiver.h"
+#include "ui/qt/qt_binding.h"
+
+namespace {
+
+constexpr int UnplugEveryMs = 20000;
+constexpr int UnpluggedForMs = 3000;
+
+struct DemoUnit {
+    const char32_t* serial;
+    std::uint16_t versionNumber;
+    std::uint32_t frequencyHz;
+    std::uint8_t statusFlags;
+    std::uint32_t seed;
+};
+
+sim::SimulatedUnit& attach(sim::SimulatedPlatform& bus, const DemoUnit& demo)
+{
+    sim::UnitDescription description;
+    description.vendorId = config::UnitVendorId;
+    description.productId = config::UnitProductId;
+    description.versionNumber = demo.versionNumber;
+    description.serial = demo.serial;
+    description.manufacturer = U"Tempravox demo";
+    description.product = U"KSQ-5528 Tempravox";
+    sim::UnitSettings settings;
+    settings.frequencyHz = demo.frequencyHz;
+    sim::SimulatedUnit& unit = bus.attach(description, settings);
+    unit.statusFlags = demo.statusFlags;
+    unit.setReceiver(std::make_unique<sim::SimulatedReceiver>(demo.seed));
+    return unit;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+
+    sim::SimulatedPlatform bus(sim::SimulatedPlatform::ClockMode::RealTime);
+    bus.onShellExecute = [](const std::string& url) { std::cout << url << std::endl; };
+    // A Windows 10 workstation, for the diagnostics page.
+    bus.osVersion.dwMajorVersion = 10;
+    bus.osVersion.dwMinorVersion = 0;
+    bus.osVersion.dwBuildNumber = 19045;
+    bus.osVersion.dwPlatformId = 2;
+    bus.osVersion.wProductType = 1;
+
+    const std::uint8_t ok = sim::StatusAntennaOk | sim::StatusGpsSignalOk;
+    // The window opens the unit enumerated last, so the refused one comes first.
+    attach(bus, {U"TVX200D", 0x0200, 10000000, ok, 200});
+    attach(bus, {U"TVX104A", 0x0104, 10000000, ok, 104});
+    attach(bus, {U"TVX106B", 0x0106, 25000000, sim::StatusAntennaOk, 106});
+    sim::SimulatedUnit& unplugged = attach(bus, {U"TVX107C", 0x0107, 100000000, ok, 107});
+
+    QTimer unplugTimer;
+    QObject::connect(&unplugTimer, &QTimer::timeout, [&] {
+        bus.detach(unplugged);
+        std::clog << "TVX107C unplugged" << std::endl;
+        QTimer::singleShot(UnpluggedForMs, [&] {
+            bus.reattach(unplugged);
+            std::clog << "TVX107C plugged back in" << std::endl;
+        });
+    });
+    unplugTimer.start(UnplugEveryMs);
+
+    app::frmMain window(bus);
+    return ui::qt::RunForm(application, window);
+}
