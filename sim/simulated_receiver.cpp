@@ -125,8 +125,11 @@ void append(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& byt
 
 std::vector<std::uint8_t> UbxFrame(std::uint8_t msgClass, std::uint8_t msgId, std::span<const std::uint8_t> payload)
 {
-    std::vector<std::uint8_t> frame{0xB5, 0x62, msgClass, msgId, static_cast<std::uint8_t>(payload.size()),
-                                    static_cast<std::uint8_t>(payload.size() >> 8)};
+    std::vector<std::uint8_t> frame;
+    frame.reserve(payload.size() + 8);
+    for (const std::uint8_t b : {std::uint8_t{0xB5}, std::uint8_t{0x62}, msgClass, msgId,
+                                 static_cast<std::uint8_t>(payload.size()), static_cast<std::uint8_t>(payload.size() >> 8)})
+        frame.push_back(b);
     frame.insert(frame.end(), payload.begin(), payload.end());
     std::uint8_t a = 0, b = 0;
     for (std::size_t i = 2; i < frame.size(); ++i) {

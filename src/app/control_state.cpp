@@ -3,15 +3,14 @@
 #include <initializer_list>
 
 #include "app/main_window.h"
+#include "app/firmware_classes.h"
 
 namespace app {
 
 namespace {
 
-// Receiver settings (constellations, dynamic model) came with firmware 1.07, FLL and low output power
-// with 1.06. Units of any other major have the receiver settings but not the two output options.
-bool LacksReceiverSettings(const AppState& state) { return state.FirmwareMajor == 1 && state.FirmwareMinor < 7; }
-bool HasOutputOptions(const AppState& state) { return state.FirmwareMajor == 1 && state.FirmwareMinor > 5; }
+// Units of a major other than 1 keep the receiver settings usable but never the two output options.
+bool LacksReceiverSettings(const AppState& state) { return state.FirmwareMajor == 1 && !HasReceiverSettings(state); }
 
 void ApplyReceiverSettingsRule(frmMain& form, bool enabled)
 {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/main_window.h"
+#include "app/firmware_classes.h"
 #include "build_config.h"
 #include "diagnostics/os_version.h"
 #include "diagnostics/query_component.h"
@@ -17,12 +18,6 @@ namespace {
 
 // Puts the caret after the last character; the box holds at most 15.
 constexpr int CaretAfterText = 99;
-
-// Constellations, dynamic model and antenna current exist from firmware 1.07 on.
-bool ReportsReceiverSettings(const app::AppState& state)
-{
-    return state.FirmwareMajor == 1 && state.FirmwareMinor >= 7;
-}
 
 std::string UpperHex(unsigned value)
 {
@@ -87,7 +82,7 @@ std::string DiagnosticsUrl(app::frmMain& form, const std::string& serialNumber)
         .pair("&fll=", std::to_string(form.FLL.Value()))
         .pair("&power=", std::to_string(form.Out_power.Value()))
         .pair("&os=", GetActualWindowsVersion(form.os));
-    if (ReportsReceiverSettings(state))
+    if (app::HasReceiverSettings(state))
         query.pair("&gnss=", std::to_string(state.GnssMask))
             .pair("&dynmodel=", std::to_string(state.DynamicModelCode))
             .pair("&Iant=", std::to_string(state.AntennaCurrent));

@@ -8,6 +8,7 @@
 
 #include "app/control_state.h"
 #include "app/main_window.h"
+#include "app/firmware_classes.h"
 #include "build_config.h"
 #include "gnss/satellite_chart.h"
 #include "hid/unit_strings.h"
@@ -25,14 +26,6 @@ constexpr std::uint32_t StringReadLength = 100;
 // Covers every field of either layout, so fields a short report lacks read as 0.
 constexpr std::size_t MinConfigurationBufferSize = 66;
 
-// Firmware with these minors (major 1) has the fields and controls that came with it.
-constexpr std::int16_t MinorWithLowPower = 6;
-constexpr std::int16_t MinorWithReceiverSettings = 7;
-
-bool FirmwareAtLeast(const app::AppState& state, std::int16_t minor)
-{
-    return state.FirmwareMajor == 1 && state.FirmwareMinor >= minor;
-}
 
 // Little-endian fields of a received report; offsets beyond it read as 0.
 class ReportReader {
@@ -171,9 +164,9 @@ void ApplyLayout1(app::frmMain& form, const ReportReader& report)
     ApplyOutput(form, report.bit(ConfigOutput, ConfigOutputEnabledBit),
                 ui::FormatShortest(frequency, form.runtime().DecimalSeparator));
     form.FLL.Value(report.bit(ConfigFll, 0x01) ? 1 : 0);
-    if (FirmwareAtLeast(form.state, MinorWithLowPower))
+    if (app::HasOutputOptions(form.state))
         form.Out_power.Value(report.bit(ConfigLowPower, 0x01) ? 1 : 0);
-    if (FirmwareAtLeast(form.state, MinorWithReceiverSettings))
+    if (app::HasReceiverSettings(form.state))
         ApplyReceiverSettings(form, report);
 }
 
@@ -217,7 +210,7 @@ void ReadDeviceInfo(app::frmMain& form)
         return;
 
     ReadIdentity(form);
-    if (state.FirmwareMajor > 1) {
+    if (app::IsUnsupportedFirmware(state)) {
         ShowRefusal(form);
         return;
     }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/main_window.h"
+#include "app/firmware_classes.h"
 #include "protocol/command_reports.h"
 #include "protocol/frequency.h"
 #include "protocol/options.h"
@@ -19,14 +20,6 @@ constexpr std::uint32_t PauseMs = 10;
 // Past the end of any text the box can hold: the caret stands after the last character.
 constexpr int CaretAtEnd = 99;
 
-// FLL mode and low power came with firmware 1.06, the receiver settings with 1.07.
-constexpr std::int16_t MinorWithOutputOptions = 6;
-constexpr std::int16_t MinorWithReceiverSettings = 7;
-
-bool FirmwareAtLeast(const app::AppState& state, std::int16_t minor)
-{
-    return state.FirmwareMajor == 1 && state.FirmwareMinor >= minor;
-}
 
 }  // namespace
 
@@ -38,7 +31,7 @@ void Factory_Click(app::frmMain& form)
     form.Out1Freq.Text(std::to_string(DefaultFrequencyHz));
     FindFreq_Click(form);
 
-    if (FirmwareAtLeast(form.state, MinorWithOutputOptions)) {
+    if (app::HasOutputOptions(form.state)) {
         form.FLL.Value(0);
         form.os.Sleep(PauseMs);
         FLL_Click(form);
@@ -52,7 +45,7 @@ void Factory_Click(app::frmMain& form)
         form.Out1Freq.SelStart(CaretAtEnd);
     }
 
-    if (FirmwareAtLeast(form.state, MinorWithReceiverSettings)) {
+    if (app::HasReceiverSettings(form.state)) {
         // In this order: each change runs the interlock rules with the boxes as they stand.
         form.GNSS_GPS.Value(1);
         form.GNSS_SBAS.Value(1);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/main_window.h"
+#include "app/firmware_classes.h"
 #include "protocol/command_reports.h"
 #include "ui/number_text.h"
 
@@ -22,7 +23,6 @@ constexpr double FractionalLimit = 1600000001;  // exclusive
 constexpr double TwoPow32 = 4294967296.0;
 constexpr int KeyEnter = 13;
 
-bool TakesWholeHertzOnly(const app::AppState& state) { return state.FirmwareMajor == 1 && state.FirmwareMinor <= 4; }
 
 void FocusFrequencyBox(app::frmMain& form)
 {
@@ -98,7 +98,7 @@ void MarkFrequencyBox(app::frmMain& form, bool valid)
 void FindFreq_Click(app::frmMain& form)
 {
     const std::optional<double> value = ui::ParseNumber(form.Out1Freq.Text(), form.runtime().DecimalSeparator);
-    if (TakesWholeHertzOnly(form.state)) {
+    if (app::TakesWholeHertzOnly(form.state)) {
         const std::optional<std::uint32_t> hertz = value ? WholeHertz(*value) : std::nullopt;
         MarkFrequencyBox(form, hertz.has_value());
         if (hertz && CanSendCommand(form, true))

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "app/main_window.h"
+#include "app/firmware_classes.h"
 #include "protocol/command_reports.h"
 
 namespace protocol {
@@ -10,7 +11,6 @@ namespace protocol {
 namespace {
 
 // FLL mode and reduced output power came with firmware 1.06.
-bool HasOutputOptions(const app::AppState& state) { return state.FirmwareMajor == 1 && state.FirmwareMinor >= 6; }
 
 // UBX dynamic platform models behind the entries of `dynmodel`.
 constexpr std::uint8_t DynamicModelStationary = 2;
@@ -47,7 +47,7 @@ void SendOnOffOption(app::frmMain& form, CommandCode code, const ui::CheckBox& b
 
 bool CanSendOutputOption(const app::frmMain& form)
 {
-    return CanSendCommand(form, true) && HasOutputOptions(form.state);
+    return CanSendCommand(form, true) && app::HasOutputOptions(form.state);
 }
 
 }  // namespace
