@@ -25,12 +25,12 @@ std::uint32_t WriteUtf16String(std::u32string_view text, void* buffer, std::uint
             c = 0xFFFD;  // not a character: the replacement character stands in
         if (c > 0xFFFF) {
             if (at + 4 > lengthBytes)
-                return at;
+                break;
             const char32_t v = c - 0x10000;
             put(out, lengthBytes, at, static_cast<std::uint16_t>(0xD800 + (v >> 10)));
             put(out, lengthBytes, at, static_cast<std::uint16_t>(0xDC00 + (v & 0x3FF)));
         } else if (!put(out, lengthBytes, at, static_cast<std::uint16_t>(c))) {
-            return at;
+            break;
         }
     }
     put(out, lengthBytes, at, 0);

@@ -325,7 +325,8 @@ TEST_F(LinuxPlatformTest, StringsAreUtf16WithinTheLengthAsked)
         {"above U+FFFF as a surrogate pair", U"\U0001F600", 100, {0x3D, 0xD8, 0x00, 0xDE, 0, 0}},
         {"code unit above U+00FF", U"\u0141", 100, {0x41, 0x01, 0, 0}},
         {"limit filled, no room for the NUL", fifty + U"yz", 100, fiftyUnits},
-        {"pair that does not fit is not started, nor anything after it", U"a\U0001F600", 4, {'a', 0}},
+        {"pair that does not fit is not started; the NUL still fits", U"a\U0001F600", 4, {'a', 0, 0, 0}},
+        {"pair that does not fit, no room for the NUL", U"a\U0001F600", 3, {'a', 0}},
         {"odd length: no half code unit", U"abc", 5, {'a', 0, 'b', 0}},
     };
     FakeDeviceState& unit = bus->add("/dev/hidraw0");

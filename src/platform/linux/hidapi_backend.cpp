@@ -1,6 +1,6 @@
 // HidBackend over hidapi's hidraw backend.
 #include <hidapi.h>
-
+#include <locale.h>
 
 #include "platform/linux/hid_backend.h"
 #include "platform/linux/hidraw_descriptor.h"
@@ -12,6 +12,29 @@ namespace {
 // USB string descriptors hold at most 126 UTF-16 code units.
 constexpr std::size_t StringCapacity = 256;
 
+// hidapi turns the kernel's UTF-8 strings into wchar_t with mbstowcs, which follows the locale: under
+// "C" a string with any character above U+007F comes back empty. Windows hands out the device's text
+// whatever the locale, so hidapi builds its strings under a UTF-8 character type, on this thread only.
+class Utf8Strings {
+public:
+    Utf8Strings()
+    {
+        static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+        if (utf8 != locale_t{})
+            previous_ = uselocale(utf8);
+    }
+    ~Utf8Strings()
+    {
+        if (previous_ != locale_t{})
+            uselocale(previous_);
+    }
+    Utf8Strings(const Utf8Strings&) = delete;
+    Utf8Strings& operator=(const Utf8Strings&) = delete;
+
+private:
+    locale_t previous_{};
+};
+
 class HidapiDevice : public HidDevice {
 public:
     HidapiDevice(hid_device* device, std::string path) : device_(device), path_(std::move(path)) {}
@@ -21,6 +44,7 @@ public:
 
     std::optional<HidDeviceInfo> info() override
     {
+        const Utf8Strings utf8;  // the first call builds the strings as well
         const hid_device_info* info = hid_get_device_info(device_);
         if (info == nullptr)
             return std::nullopt;
@@ -29,6 +53,7 @@ public:
 
     std::optional<std::u32string> string(HidString which) override
     {
+        const Utf8Strings utf8;
         wchar_t text[StringCapacity] = {};
         int result = -1;
         switch (which) {
