@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -22,33 +23,33 @@
 
 namespace {
 
-ui::ControlSpec Spec(const std::string& name, float left = 150, float top = 150, float width = 1500,
+ui::ControlSpec Place(const std::string& name, float left = 150, float top = 150, float width = 1500,
                      float height = 360, ui::Control* parent = nullptr, int index = -1)
 {
-    ui::ControlSpec spec;
-    spec.name = name;
-    spec.caption = name;
-    spec.left = left;
-    spec.top = top;
-    spec.width = width;
-    spec.height = height;
-    spec.parent = parent;
-    spec.index = index;
-    return spec;
+    ui::ControlSpec made;
+    made.name = name;
+    made.caption = name;
+    made.left = left;
+    made.top = top;
+    made.width = width;
+    made.height = height;
+    made.parent = parent;
+    made.index = index;
+    return made;
 }
 
 // A form with one control of each kind the user can act on, and a picture box with an array in it.
 struct TestForm : ui::Form {
     TestForm() : ui::Form("Binding", 6000, 4500, ui::Font{"MS Sans Serif", 9.75}) {}
 
-    ui::CheckBox box{*this, Spec("box", 150, 150)};
-    ui::ComboBox list{*this, Spec("list", 150, 600)};
-    ui::TextBox text{*this, Spec("text", 150, 1050, 2500, 480)};
-    ui::CommandButton button{*this, Spec("button", 3000, 150)};
-    ui::Label label{*this, Spec("label", 3000, 600, 2000, 270)};
-    ui::Timer timer{*this, Spec("timer", 0, 0, 0, 0)};
-    ui::PictureBox picture{*this, Spec("picture", 150, 1800, 4500, 1500)};
-    ui::Shape bar0{*this, Spec("bar", 150, 150, 300, 600, &picture, 0)};
+    ui::CheckBox box{*this, Place("box", 150, 150)};
+    ui::ComboBox list{*this, Place("list", 150, 600)};
+    ui::TextBox text{*this, Place("text", 150, 1050, 2500, 480)};
+    ui::CommandButton button{*this, Place("button", 3000, 150)};
+    ui::Label label{*this, Place("label", 3000, 600, 2000, 270)};
+    ui::Timer timer{*this, Place("timer", 0, 0, 0, 0)};
+    ui::PictureBox picture{*this, Place("picture", 150, 1800, 4500, 1500)};
+    ui::Shape bar0{*this, Place("bar", 150, 150, 300, 600, &picture, 0)};
     ui::ControlArray<ui::Shape> bar{bar0};
 };
 
@@ -143,6 +144,16 @@ TEST_F(BindingTest, ArrayElementsGetWidgetsInTheirContainerAndComeToTheFront)
     EXPECT_EQ(area->grab().toImage().pixelColor(20, 30), QColor(0, 0, 255));
 }
 
+TEST_F(BindingTest, ALabelBroughtToTheFrontStaysBelowWindowedControls)
+{
+    form.label.Left(form.button.Left());
+    form.label.Top(form.button.Top());
+    form.label.ZOrder();
+    const QObjectList stack = binding.window().children();  // bottom first
+    EXPECT_LT(stack.indexOf(widget<QLabel>("label")), stack.indexOf(widget<QPushButton>("button")));
+    EXPECT_LT(stack.indexOf(widget<QLabel>("label")), stack.indexOf(widget<QCheckBox>("box")));
+}
+
 TEST_F(BindingTest, AUserClickRaisesClickExactlyOnce)
 {
     auto* box = widget<QCheckBox>("box");
@@ -173,6 +184,7 @@ TEST_F(BindingTest, AUserClickRaisesClickExactlyOnce)
 TEST_F(BindingTest, AClickThatMustWaitIsShownOnlyWhenTheModelTakesIt)
 {
     auto* box = widget<QCheckBox>("box");
+    QSignalSpy shown(box, &QAbstractButton::toggled);
     form.button.Click = [&] {
         // The user clicks while this handler runs and does not yield: the click waits.
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
@@ -181,6 +193,7 @@ TEST_F(BindingTest, AClickThatMustWaitIsShownOnlyWhenTheModelTakesIt)
     form.button.userClick();
     EXPECT_EQ(events, (Events{"unchecked meanwhile", "box=1"}));
     EXPECT_TRUE(box->isChecked());
+    EXPECT_EQ(shown.count(), 0) << "the box never toggles on its own, and mirroring is silent";
 }
 
 TEST_F(BindingTest, TypingRaisesKeyPressWithTheCharacterCodeAndEditsTheText)
@@ -292,6 +305,44 @@ TEST_F(BindingTest, ClosingTheWindowRaisesUnloadOnceThenTheWindowGoes)
     EXPECT_EQ(events, (Events{"still shown", "unload"}));
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(closed, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(RunForm, RaisesLoadRunsTheLoopAndReturnsOnceTheWindowIsClosedAndUnloaded)
+{
+    QApplication& application = qttest::Application();
+    TestForm form;
+    std::vector<std::string> events;
+    form.Load = [&] {
+        events.push_back("load");
+        form.Show();
+    };
+    form.Unload = [&] { events.push_back("unload"); };
+    QTimer::singleShot(0, [&] {
+        events.push_back(QApplication::topLevelWidgets().size() == 1 && QApplication::topLevelWidgets()[0]->isVisible()
+                             ? "shown"
+                             : "not shown");
+        QApplication::topLevelWidgets()[0]->close();
+    });
+
+    EXPECT_EQ(ui::qt::RunForm(application, form), 0);
+    EXPECT_EQ(events, (std::vector<std::string>{"load", "shown", "unload"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Only web addresses reach the desktop's browser; nothing else is handed to the opener.
+TEST(OpenUrl, RefusesEverythingButHttpAndHttps)
+{
+    qttest::Application();
+    for (const char* url : {"", "www.example.com/x", "file:///etc/passwd", "ftp://example.com/", "javascript:alert(1)",
+                            "mailto:someone@example.com"})
+        EXPECT_FALSE(ui::qt::OpenUrl(url)) << url;
 }
 
 }  // namespace

@@ -172,6 +172,10 @@ TEST_F(MainWindow, InitialStatesBeyondTheTable)
     EXPECT_EQ(PixelAt(*widget("Sat_average"), {0, 0}), QColor(0, 128, 0));
     EXPECT_EQ(PixelAt(*chart, {2 + 150, 2 + 40}), QColor(224, 224, 224));
     EXPECT_FALSE(widget("Image2")->grab().toImage().allGray()) << "the name plate is drawn";
+
+    // As the window loads its controls, an earlier one lies in front of a later one: the status line
+    // covers the end of its opaque caption "Status" where they overlap.
+    EXPECT_EQ(PixelAt(binding.window(), {103, 180}), QColor(255, 128, 128));
 }
 
 TEST_F(MainWindow, RequestedFontsFallBackToInstalledMetricCloseFamilies)
@@ -200,10 +204,7 @@ TEST_F(MainWindow, TheWindowHasAFixedSingleBorderAndOpensCentred)
     window.resize(800, 900);
     EXPECT_EQ(window.size(), QSize(452, 556)) << "the user cannot resize it";
     const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
-    EXPECT_LE((window.geometry().center() - screenCentre).manhattanLength(), 2)
-        << window.geometry().x() << "," << window.geometry().y() << " frame " << window.frameGeometry().x() << ","
-        << window.frameGeometry().y() << " " << window.frameGeometry().width() << " screen "
-        << QGuiApplication::primaryScreen()->availableGeometry().width();
+    EXPECT_LE((window.frameGeometry().center() - screenCentre).manhattanLength(), 1);
 }
 
 }  // namespace

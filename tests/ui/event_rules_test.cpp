@@ -11,14 +11,14 @@
 
 namespace {
 
-ui::ControlSpec Spec(const std::string& name)
+ui::ControlSpec Named(const std::string& name)
 {
-    ui::ControlSpec spec;
-    spec.name = name;
-    spec.caption = name;
-    spec.width = 600;
-    spec.height = 300;
-    return spec;
+    ui::ControlSpec made;
+    made.name = name;
+    made.caption = name;
+    made.width = 600;
+    made.height = 300;
+    return made;
 }
 
 class EventRules : public ::testing::Test {
@@ -40,11 +40,11 @@ protected:
     ui::Runtime& runtime() { return form.runtime(); }
 
     ui::Form form{"Rules", 6000, 6000, ui::Font{"MS Sans Serif", 9.75}};
-    ui::CheckBox box{form, Spec("box")};
-    ui::ComboBox list{form, Spec("list")};
-    ui::CommandButton button{form, Spec("button")};
-    ui::CommandButton other{form, Spec("other")};
-    ui::Timer timer{form, Spec("timer")};
+    ui::CheckBox box{form, Named("box")};
+    ui::ComboBox list{form, Named("list")};
+    ui::CommandButton button{form, Named("button")};
+    ui::CommandButton other{form, Named("other")};
+    ui::Timer timer{form, Named("timer")};
     std::vector<std::string> log;
 };
 

@@ -28,7 +28,7 @@ struct ControlView {
     QObject* object = nullptr;     // owned by its Qt parent
     QWidget* widget = nullptr;     // none for a timer
     QWidget* container = nullptr;  // where the controls it contains go; none unless a picture box
-    // Windowed controls (boxes, lists, buttons, pictures boxes) lie above the lightweight ones
+    // Windowed controls (boxes, lists, buttons, picture boxes) lie above the lightweight ones
     // (labels, shapes, lines, images) of the same container, whatever their order.
     bool windowed = false;
     std::function<void()> mirror;  // copies every property of the control into the Qt side

@@ -49,23 +49,29 @@ QPixmap IconImage(int size)
         painter.setRenderHint(QPainter::Antialiasing);
         painter.scale(size / 32.0, size / 32.0);
 
-        // The dish faces up and to the right, on a short stand.
+        // The stand.
         painter.setPen(QPen(QColor(0, 0, 128), 2));
-        painter.drawLine(QPointF(11, 22), QPointF(8, 30));
-        painter.drawLine(QPointF(4, 30), QPointF(14, 30));
+        painter.drawLine(QPointF(12, 22), QPointF(9, 29));
+        painter.drawLine(QPointF(4, 29), QPointF(16, 29));
+
+        // The dish: a shallow bowl turned to open up and to the right, with its feed arm and the feed
+        // at the focus.
+        painter.save();
+        painter.translate(13, 18);
+        painter.rotate(45);
         painter.setPen(QPen(QColor(0, 0, 0), 1));
         painter.setBrush(QColor(192, 192, 192));
-        painter.drawChord(QRectF(1, 9, 22, 22), 45 * 16, 180 * 16);
-        // The feed arm and the feed at the focus.
+        painter.drawChord(QRectF(-11, -6, 22, 12), 180 * 16, 180 * 16);
         painter.setPen(QPen(QColor(0, 0, 0), 1.5));
-        painter.drawLine(QPointF(12, 20), QPointF(18, 14));
+        painter.drawLine(QPointF(0, 5), QPointF(0, -7));
         painter.setBrush(QColor(255, 0, 0));
-        painter.drawEllipse(QPointF(18, 14), 2, 2);
+        painter.drawEllipse(QPointF(0, -8), 2, 2);
+        painter.restore();
 
         // The wave the unit sends out.
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(QColor(0, 128, 0), 2.5, Qt::SolidLine, Qt::RoundCap));
-        painter.drawPath(SineWave(14, 17, 6, 4, 1.5));
+        painter.drawPath(SineWave(17, 14, 6, 3.5, 1.5));
     }
     const QImage reduced =
         canvas.convertToFormat(QImage::Format_Indexed8, SixteenColours(), Qt::ThresholdDither | Qt::AvoidDither);

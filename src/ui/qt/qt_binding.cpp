@@ -133,8 +133,10 @@ void Binding::Impl::bringToFront(const ControlView& view)
 void Binding::Impl::show()
 {
     if (!window.isVisible()) {
-        QRect frame(QPoint(0, 0), window.size());
-        if (const QScreen* screen = QGuiApplication::primaryScreen())
+        // Centred with its frame, as far as the frame is known once the native window exists.
+        window.winId();
+        QRect frame = window.frameGeometry();
+        if (const QScreen* screen = window.screen())
             frame.moveCenter(screen->availableGeometry().center());
         window.move(frame.topLeft());
     }
@@ -205,12 +207,6 @@ Binding::~Binding()
 }
 
 QWidget& Binding::window() const { return impl_->window; }
-
-QObject* Binding::object(const Control& control) const
-{
-    const auto entry = impl_->entries.find(&control);
-    return entry == impl_->entries.end() ? nullptr : entry->second.view.object;
-}
 
 int RunForm(QApplication& application, Form& form)
 {

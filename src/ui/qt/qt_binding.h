@@ -13,6 +13,7 @@
 
 namespace ui::qt {
 
+// The form must outlive its binding.
 class Binding {
 public:
     explicit Binding(Form& form);
@@ -20,10 +21,9 @@ public:
     Binding(const Binding&) = delete;
     Binding& operator=(const Binding&) = delete;
 
-    // The top-level window; its client area is the form's.
+    // The top-level window; its client area is the form's. Each control's Qt object (a widget, or the
+    // QTimer of a timer) is a descendant named control.qualifiedName().
     QWidget& window() const;
-    // The Qt object of a control (a widget, or the QTimer of a timer), named control.qualifiedName().
-    QObject* object(const Control& control) const;
 
     // Called once the user has closed the window and its Unload handler has run.
     std::function<void()> Closed;
