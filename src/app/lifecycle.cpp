@@ -24,12 +24,6 @@ constexpr int IntervalWithoutUnitMs = 100;
 constexpr int SatelliteBarCount = 32;
 constexpr int GridLineCount = 5;
 
-// UBX class NAV and the ids the window switches on while a unit is open.
-constexpr std::uint8_t UbxClassNav = 0x01;
-constexpr std::uint8_t UbxIdNavSat = 0x35;
-constexpr std::uint8_t UbxIdNavClock = 0x22;
-constexpr std::uint8_t UbxIdNavPvt = 0x07;
-
 void closeUnit(frmMain& form)
 {
     AppState& s = form.state;
@@ -146,9 +140,7 @@ void Form_Unload(frmMain& form)
     form.Timer.Enabled(false);
     s.ScanFinished = false;  // no unit switch from here on
     // The receiver's messages go off again; sent only while a unit is open with its configuration read.
-    protocol::SetUbxMessageRate(form, UbxClassNav, UbxIdNavSat, 0);
-    protocol::SetUbxMessageRate(form, UbxClassNav, UbxIdNavClock, 0);
-    protocol::SetUbxMessageRate(form, UbxClassNav, UbxIdNavPvt, 0);
+    protocol::SetNavigationMessageRates(form, 0);
     if (s.DeviceOpen)
         closeUnit(form);
 }

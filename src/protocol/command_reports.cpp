@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/main_window.h"
+#include "gnss/nav_records.h"
 
 namespace protocol {
 
@@ -119,6 +120,13 @@ void SendGnssSelection(app::frmMain& form)
     CommandReport report(CommandCode::CmdSetGnssMask, form.state.Capabilities.FeatureReportByteLength);
     report.u8(2, mask);
     SendCommand(form, report);
+}
+
+void SetNavigationMessageRates(app::frmMain& form, std::uint8_t rate)
+{
+    SetUbxMessageRate(form, gnss::UbxClassNav, gnss::NavSatId, rate);
+    SetUbxMessageRate(form, gnss::UbxClassNav, gnss::NavClockId, rate);
+    SetUbxMessageRate(form, gnss::UbxClassNav, gnss::NavPvtId, rate);
 }
 
 }  // namespace protocol

@@ -63,6 +63,10 @@ void SendCommand(app::frmMain& form, const CommandReport& report);
 // Command 8 with a CFG-MSG: rate of receiver message (msgClass, msgId) on port 0, off on ports 1-5.
 void SetUbxMessageRate(app::frmMain& form, std::uint8_t msgClass, std::uint8_t msgId, std::uint8_t rate);
 
+// The three navigation messages the window decodes, NAV-SAT, NAV-CLOCK and NAV-PVT in this order, at
+// `rate` per navigation solution (0: off).
+void SetNavigationMessageRates(app::frmMain& form, std::uint8_t rate);
+
 // Command 7 with the mask of the five GNSS boxes as they stand; records it in GnssMask.
 void SendGnssSelection(app::frmMain& form);
 

@@ -224,13 +224,7 @@ void ReadDeviceInfo(app::frmMain& form)
     // Only now may the settings handlers send: the read-back above ran them without sending.
     state.ConfigLoaded = true;
 
-    constexpr std::uint8_t UbxClassNav = 0x01;
-    constexpr std::uint8_t UbxIdNavSat = 0x35;
-    constexpr std::uint8_t UbxIdNavClock = 0x22;
-    constexpr std::uint8_t UbxIdNavPvt = 0x07;
-    SetUbxMessageRate(form, UbxClassNav, UbxIdNavSat, 1);
-    SetUbxMessageRate(form, UbxClassNav, UbxIdNavClock, 1);
-    SetUbxMessageRate(form, UbxClassNav, UbxIdNavPvt, 1);
+    SetNavigationMessageRates(form, 1);
 
     gnss::ClearSatelliteBars(form);
     app::SetControlsEnabled(form, true);
