@@ -12,7 +12,7 @@ namespace gnss {
 
 namespace {
 
-UbxMessageObserver& observer()
+UbxMessageObserver& installedObserver()
 {
     static UbxMessageObserver installed;
     return installed;
@@ -79,15 +79,19 @@ bool actOnNavMessage(app::frmMain& form)
 void HandleUbxMessage(app::frmMain& form)
 {
     const bool actedOn = actOnNavMessage(form);
-    if (observer())
-        observer()(form, actedOn);
+    if (const UbxMessageObserver& observer = installedObserver())
+        observer(form, actedOn);
 }
 
 std::string PositionText(double latitude, double longitude, double altitudeMetres, char decimalSeparator)
 {
-    return " " + ui::FormatFixed(latitude, 6, decimalSeparator) + ", " +
-           ui::FormatFixed(longitude, 6, decimalSeparator) + ", " +
-           ui::FormatFixed(ui::RoundHalfEven(altitudeMetres), 0, decimalSeparator);
+    std::string text = " ";
+    text += ui::FormatFixed(latitude, 6, decimalSeparator);
+    text += ", ";
+    text += ui::FormatFixed(longitude, 6, decimalSeparator);
+    text += ", ";
+    text += ui::FormatFixed(ui::RoundHalfEven(altitudeMetres), 0, decimalSeparator);
+    return text;
 }
 
 std::string UtcText(const NavPvt& pvt)
@@ -98,9 +102,9 @@ std::string UtcText(const NavPvt& pvt)
     return text;
 }
 
-void SetUbxMessageObserver(UbxMessageObserver observer_)
+void SetUbxMessageObserver(UbxMessageObserver observer)
 {
-    observer() = std::move(observer_);
+    installedObserver() = std::move(observer);
 }
 
 }  // namespace gnss

@@ -14,7 +14,7 @@ class frmMain;
 namespace gnss {
 
 // Called by ParseUbxByte for every frame that passes its checksum; reads UbxClass, UbxId and the
-// payload (UbxPayloadLength bytes). Messages shorter than the fields they carry are ignored.
+// payload (UbxPayloadLength bytes). A message too short for the fields the window reads is ignored.
 void HandleUbxMessage(app::frmMain& form);
 
 // " " + latitude + ", " + longitude + ", " + height: six decimals, whole metres.

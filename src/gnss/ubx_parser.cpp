@@ -43,11 +43,23 @@ void UpdateUbxChecksum(app::frmMain& form, std::uint8_t byte)
 void ParseUbxByte(app::frmMain& form, std::uint8_t byte)
 {
     auto& s = form.state;
-    switch (static_cast<UbxAwaiting>(s.ParserState)) {
-    case UbxAwaiting::FirstSync:
+    const auto state = static_cast<UbxAwaiting>(s.ParserState);
+    // Nearly every byte is either hunted through between frames or stored into a payload. Those two
+    // states are tested first, as plain branches that predict well, before the dispatch over the rest.
+    if (state == UbxAwaiting::FirstSync) {
         if (byte == UbxSync1)
             expect(s, UbxAwaiting::SecondSync);
         return;
+    }
+    if (state == UbxAwaiting::Payload) {
+        UpdateUbxChecksum(form, byte);
+        s.UbxPayload[static_cast<std::size_t>(s.UbxPayloadIndex)] = byte;
+        ++s.UbxPayloadIndex;
+        if (s.UbxPayloadIndex == s.UbxPayloadLength)
+            expect(s, UbxAwaiting::CkA);
+        return;
+    }
+    switch (state) {
     case UbxAwaiting::SecondSync:
         // A second 0xB5 here is consumed, not taken as a new frame start.
         if (byte == UbxSync2) {
@@ -91,13 +103,6 @@ void ParseUbxByte(app::frmMain& form, std::uint8_t byte)
         s.UbxPayloadIndex = 0;
         expect(s, s.UbxPayloadLength == 0 ? UbxAwaiting::CkA : UbxAwaiting::Payload);
         return;
-    case UbxAwaiting::Payload:
-        UpdateUbxChecksum(form, byte);
-        s.UbxPayload[static_cast<std::size_t>(s.UbxPayloadIndex)] = byte;
-        ++s.UbxPayloadIndex;
-        if (s.UbxPayloadIndex == s.UbxPayloadLength)
-            expect(s, UbxAwaiting::CkA);
-        return;
     case UbxAwaiting::CkA:
         expect(s, byte == s.ChecksumA ? UbxAwaiting::CkB : UbxAwaiting::FirstSync);
         return;
@@ -107,9 +112,12 @@ void ParseUbxByte(app::frmMain& form, std::uint8_t byte)
             HandleUbxMessage(form);
         expect(s, UbxAwaiting::FirstSync);
         return;
+    default:
+        // FirstSync and Payload are handled above; no other value is ever stored, and one would hunt
+        // for a frame start.
+        expect(s, UbxAwaiting::FirstSync);
+        return;
     }
-    // Only the values above are ever stored; anything else hunts for a frame start.
-    expect(s, UbxAwaiting::FirstSync);
 }
 
 }  // namespace gnss

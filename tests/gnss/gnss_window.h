@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
+#include <cstdio>
+#include <ostream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +36,15 @@ inline std::vector<std::uint8_t> Hex(const std::string& text)
     return bytes;
 }
 
+// A legend as a test name: letters and digits, the rest '_'.
+inline std::string TestName(std::string legend)
+{
+    for (char& c : legend)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return legend;
+}
+
 // Writes `size` little-endian bytes of value at offset.
 inline void PutLe(std::vector<std::uint8_t>& payload, std::size_t offset, std::int64_t value, int size)
 {
@@ -56,6 +69,18 @@ struct HandledFrame {
     std::vector<std::uint8_t> payload;  // UbxPayloadLength bytes, as HandleUbxMessage saw them
     bool actedOn;
     friend bool operator==(const HandledFrame&, const HandledFrame&) = default;
+    // "0A 04 [01 02 03] ignored"
+    friend void PrintTo(const HandledFrame& f, std::ostream* out)
+    {
+        char text[8];
+        std::snprintf(text, sizeof text, "%02X %02X", unsigned{f.msgClass}, unsigned{f.msgId});
+        *out << text << " [";
+        for (std::size_t i = 0; i < f.payload.size(); ++i) {
+            std::snprintf(text, sizeof text, "%s%02X", i ? " " : "", unsigned{f.payload[i]});
+            *out << text;
+        }
+        *out << "] " << (f.actedOn ? "acted on" : "ignored");
+    }
 };
 
 class GnssWindow : public ::testing::Test {

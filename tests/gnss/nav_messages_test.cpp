@@ -97,7 +97,7 @@ TEST(NavDecoders, NavSatNeedsRoomForEveryBlockItAnnounces)
     EXPECT_TRUE(sat->blocks[2].svUsed());
     EXPECT_FALSE(gnss::DecodeNavSat(cut(payload, 8 + 12 * 3 - 1)));
     EXPECT_FALSE(gnss::DecodeNavSat(cut(payload, 5)));
-    EXPECT_TRUE(gnss::DecodeNavSat(cut(payload, 8)) == std::nullopt);  // still announces 3
+    EXPECT_FALSE(gnss::DecodeNavSat(cut(payload, 8)));  // still announces 3
     payload.resize(8);
     payload[5] = 0;
     EXPECT_TRUE(gnss::DecodeNavSat(payload));

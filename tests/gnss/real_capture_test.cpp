@@ -112,13 +112,7 @@ TEST_P(RealCapture, EveryMessageAsTheReferenceDecodesIt)
 
 INSTANTIATE_TEST_SUITE_P(Captures, RealCapture,
                          ::testing::Values("gpsd-ublox-neo-m8n", "gpsd-ublox-zed-f9r", "pyubx2-pygpsdata-MIXED"),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return name;
-                         });
+                         [](const auto& info) { return TestName(info.param); });
 
 }  // namespace
 }  // namespace gnss_test

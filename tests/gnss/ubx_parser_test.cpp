@@ -26,6 +26,7 @@ struct ParserCase {
     const char* legend;
     std::vector<std::string> reports;  // the stream, as it arrives in successive input reports
     std::vector<HandledFrame> expected;
+    friend void PrintTo(const ParserCase& c, std::ostream* out) { *out << c.legend; }
 };
 
 const ParserCase parserCases[] = {
@@ -62,7 +63,7 @@ TEST_P(ParserTable, HandsOnExactlyTheFramesThatPass)
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, ParserTable, ::testing::ValuesIn(parserCases),
-                         [](const auto& info) { return "case" + std::to_string(info.index); });
+                         [](const auto& info) { return TestName(info.param.legend); });
 
 TEST_F(GnssWindow, ZeroLengthFrameSeesThePreviousPayloadInTheBuffer)
 {
