@@ -21,9 +21,6 @@ static_assert(ReadSize < sizeof(AppState::InputReport));
 constexpr int IntervalAfterReadMs = 10;
 constexpr int IntervalWithoutUnitMs = 100;
 
-constexpr int SatelliteBarCount = 32;
-constexpr int GridLineCount = 5;
-
 void closeUnit(frmMain& form)
 {
     AppState& s = form.state;
@@ -92,12 +89,7 @@ void Form_Load(frmMain& form)
     SetControlsEnabled(form, false);
     s.SetClockArmed = false;
 
-    for (int i = 1; i < SatelliteBarCount; ++i)
-        form.Sat.Load(i);
-    for (int i = 1; i < GridLineCount; ++i) {
-        form.CNoLine.Load(i);
-        form.CNoLbl.Load(i);
-    }
+    gnss::CreateSatelliteChartElements(form);
     gnss::LayOutSatelliteChart(form);
     s.SatellitesUsed = 0;
     s.AverageCno = 0;

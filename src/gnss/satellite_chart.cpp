@@ -11,7 +11,6 @@ namespace gnss {
 namespace {
 
 constexpr float FullScaleDbHz = 60;
-constexpr int GridLineCount = 5;  // 10 to 50 dBHz
 // An empty bar waits just above the bottom edge.
 constexpr double EmptyBarTop = 0.95;
 
@@ -32,6 +31,16 @@ std::uint8_t clampedComponent(double value)
 }
 
 }  // namespace
+
+void CreateSatelliteChartElements(app::frmMain& form)
+{
+    for (int i = form.Sat.Count(); i < SatelliteBarCount; ++i)
+        form.Sat.Load(i);
+    for (int i = form.CNoLine.Count(); i < GridLineCount; ++i) {
+        form.CNoLine.Load(i);
+        form.CNoLbl.Load(i);
+    }
+}
 
 void LayOutSatelliteChart(app::frmMain& form)
 {

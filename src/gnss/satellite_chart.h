@@ -14,9 +14,12 @@ class frmMain;
 namespace gnss {
 
 inline constexpr int SatelliteBarCount = 32;
+inline constexpr int GridLineCount = 5;  // 10 to 50 dBHz
 inline constexpr ui::Color SatelliteBarColor{64, 64, 64};
 inline constexpr ui::Color GridLineColor{176, 176, 176};
 
+// Start-up: Sat(1..31), then CNoLine(i) and CNoLbl(i) for i = 1..4, as copies of element 0.
+void CreateSatelliteChartElements(app::frmMain& form);
 // Once at start-up, after Sat(1..31), CNoLine(1..4) and CNoLbl(1..4) exist.
 void LayOutSatelliteChart(app::frmMain& form);
 // From one NAV-SAT: a bar for each satellite above the horizon that is used and heard (at most 32),

@@ -262,7 +262,7 @@ TEST(ReadBackLayout, UnknownLayoutAppliesNothing)
 {
     RawConfigurationBus bus;
     app::frmMain form(bus);
-    protocoltest::CreateSatelliteBars(form);
+    gnss::CreateSatelliteChartElements(form);
     form.state.DeviceOpen = true;
     form.state.ScanFinished = true;
     form.state.DeviceAttributes.VersionNumber = 0x0107;

@@ -9,18 +9,12 @@
 
 #include "app/control_state.h"
 #include "app/main_window.h"
+#include "gnss/satellite_chart.h"
 #include "build_config.h"
 #include "sim/bus_walk.h"
 #include "sim/simulated_platform.h"
 
 namespace protocoltest {
-
-// The satellite bars start-up creates beyond element 0; the read-back empties all of them.
-inline void CreateSatelliteBars(app::frmMain& form)
-{
-    for (int i = form.Sat.Count(); i < 32; ++i)
-        form.Sat.Load(i);
-}
 
 class WindowOnBus : public testing::Test {
 protected:
@@ -28,7 +22,7 @@ protected:
     {
         form.runtime().messageBoxHook = [this](const ui::MessageBoxRequest& request) { messages.push_back(request); };
         form.state.ScanFinished = true;
-        CreateSatelliteBars(form);
+        gnss::CreateSatelliteChartElements(form);
         // As start-up does, so the first call applies the disabled window in full.
         form.state.ControlsEnabledState = true;
         app::SetControlsEnabled(form, false);

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "sim/simulated_receiver.h"
 #include "tools/ubxdump/stream_dump.h"
@@ -28,8 +29,10 @@ struct ProgramRun {
 // Runs ubxdump with a shell command line tail, e.g. "FILE" or "< FILE".
 ProgramRun ubxdump(const std::string& arguments)
 {
-    const std::string out = testing::TempDir() + "ubxdump.out";
-    const std::string err = testing::TempDir() + "ubxdump.err";
+    // CTest runs the cases in parallel processes: each keeps its own output files.
+    const std::string stem = testing::TempDir() + "ubxdump." + std::to_string(::getpid());
+    const std::string out = stem + ".out";
+    const std::string err = stem + ".err";
     const std::string command = std::string("'") + UBXDUMP_PROGRAM + "' " + arguments + " >'" + out + "' 2>'" + err + "'";
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(out), readText(err)};

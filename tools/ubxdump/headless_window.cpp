@@ -51,12 +51,7 @@ std::intptr_t NullPlatform::ShellExecuteA(void*, const char*, const char*, const
 HeadlessWindow::HeadlessWindow(platform::Platform& os, char decimalSeparator) : form(os)
 {
     form.runtime().DecimalSeparator = decimalSeparator;
-    for (int i = 1; i < gnss::SatelliteBarCount; ++i)
-        form.Sat.Load(i);
-    for (int i = 1; i <= 4; ++i) {
-        form.CNoLine.Load(i);
-        form.CNoLbl.Load(i);
-    }
+    gnss::CreateSatelliteChartElements(form);
     gnss::LayOutSatelliteChart(form);
 }
 
