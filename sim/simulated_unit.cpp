@@ -118,6 +118,8 @@ bool SimulatedUnit::setFeature(const std::uint8_t* buffer, std::uint32_t length)
     switch (report[1]) {
     case CommandIdentify:
         ++blinkCount_;
+        if (onBlink)
+            onBlink();
         break;
     case CommandSendUbx:
         forwardUbx(report);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +59,8 @@ public:
     void clearReceivedReports() { received_.clear(); }
     // How often command 2 made the front light blink.
     int blinkCount() const { return blinkCount_; }
+    // Called each time the front light blinks.
+    std::function<void()> onBlink;
 
     // Faults.
     bool failSerial = false;

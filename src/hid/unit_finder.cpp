@@ -141,6 +141,13 @@ void Scan_USB_devices(app::frmMain& form)
         return Walk::Next;
     });
 
+    ShowSerialNumbers(form);
+    s.ScanFinished = true;
+}
+
+void ShowSerialNumbers(app::frmMain& form)
+{
+    const int count = form.SerNo.ListCount() - 1;  // units listed, minus one
     if (count == 0) {
         form.lblSerialNumber.Caption(" " + form.SerNo.Text());
         form.lblSerialNumber.Visible(true);
@@ -151,7 +158,6 @@ void Scan_USB_devices(app::frmMain& form)
         form.SerNo.Visible(true);
         form.lblSerialNumber.Visible(false);
     }
-    s.ScanFinished = true;
 }
 
 bool FindTheHid(app::frmMain& form)

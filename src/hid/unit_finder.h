@@ -9,6 +9,9 @@ namespace hid {
 
 // Lists every attached unit by serial number in SerNo and selects one; no handle stays open.
 void Scan_USB_devices(app::frmMain& form);
+// The list when several units are listed, the label with the serial number when there is one; with none
+// the display stays as it was.
+void ShowSerialNumbers(app::frmMain& form);
 // Opens the unit whose serial number equals SerNo's text; true when it was found and opened.
 bool FindTheHid(app::frmMain& form);
 // Reads the open unit's report lengths into Capabilities.

@@ -8,6 +8,7 @@
 
 #include "app/control_state.h"
 #include "app/main_window.h"
+#include "hid/unit_finder.h"
 #include "app/firmware_classes.h"
 #include "build_config.h"
 #include "gnss/satellite_chart.h"
@@ -208,6 +209,9 @@ void ReadDeviceInfo(app::frmMain& form)
     app::SetControlsEnabled(form, false);
     if (!state.DeviceOpen)
         return;
+    // Disabling cleared the serial display along with the lost unit's values; the unit just opened is
+    // one of those listed, and the list must stay reachable for the next switch.
+    hid::ShowSerialNumbers(form);
 
     ReadIdentity(form);
     if (app::IsUnsupportedFirmware(state)) {

@@ -256,6 +256,29 @@ TEST(UnitSwitch, ClosesTheOpenUnitAndOpensTheOneChosen)
     EXPECT_EQ(spine.form.Timer.Interval(), 100);
     EXPECT_TRUE(spine.form.Timer.Enabled());
     EXPECT_TRUE(spine.form.state.ConfigLoaded);
+    // The list stays on the window for the next switch.
+    EXPECT_TRUE(spine.form.SerNo.Visible());
+    EXPECT_TRUE(spine.form.SerNo.Enabled());
+    EXPECT_EQ(spine.form.SerNo.Text(), "A");
+    EXPECT_FALSE(spine.form.lblSerialNumber.Visible());
+}
+
+TEST(PollTick, UnitLostWhileAnotherIsAttachedShowsTheOtherOnesSerialAtOnce)
+{
+    Spine spine;
+    spine.plug(U"A", 0x0106);
+    sim::SimulatedUnit& b = spine.plug(U"B", 0x0107);
+    spine.startAndSettle();
+    ASSERT_TRUE(spine.form.SerNo.Visible());
+
+    spine.bus.detach(b);
+    spine.tick();  // the read fails
+    spine.tick();  // rescans and opens A straight away
+
+    EXPECT_EQ(spine.openedVersion(), 0x0106);
+    EXPECT_TRUE(spine.form.lblSerialNumber.Visible());
+    EXPECT_EQ(spine.form.lblSerialNumber.Caption(), " A");
+    EXPECT_FALSE(spine.form.SerNo.Visible());
 }
 
 TEST(UnitSwitch, ToAUnitThatIsGoneLeavesTheTicksSearching)

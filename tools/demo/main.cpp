@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <iostream>
 #include <memory>
+#include <string>
 
 #include "app/main_window.h"
 #include "build_config.h"
@@ -40,6 +41,8 @@ sim::SimulatedUnit& attach(sim::SimulatedPlatform& bus, const DemoUnit& demo)
     sim::SimulatedUnit& unit = bus.attach(description, settings);
     unit.statusFlags = demo.statusFlags;
     unit.setReceiver(std::make_unique<sim::SimulatedReceiver>(demo.seed));
+    const std::u32string serial = demo.serial;
+    unit.onBlink = [serial] { std::clog << std::string(serial.begin(), serial.end()) << " blinks its front light" << std::endl; };
     return unit;
 }
 
