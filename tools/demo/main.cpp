@@ -2,6 +2,11 @@
 // receivers: firmware 1.04, 1.06 (showing no GPS signal) and 1.07, and one of major 2 that the window
 // refuses. The 1.07 unit is unplugged for a few seconds now and then, so losing a unit and finding one
 // can be watched. URLs the window hands to the shell are printed instead of opened.
+//
+//   tempravox-demo [--one-unit]
+//
+// --one-unit attaches the 1.07 unit alone, so that after each re-plug the window opens it again and
+// its read-back shows the settings it was given.
 #include <QApplication>
 #include <QTimer>
 #include <iostream>
@@ -51,6 +56,7 @@ sim::SimulatedUnit& attach(sim::SimulatedPlatform& bus, const DemoUnit& demo)
 int main(int argc, char* argv[])
 {
     QApplication application(argc, argv);
+    const bool oneUnit = argc > 1 && std::string(argv[1]) == "--one-unit";
 
     sim::SimulatedPlatform bus(sim::SimulatedPlatform::ClockMode::RealTime);
     bus.onShellExecute = [](const std::string& url) { std::cout << url << std::endl; };
@@ -63,9 +69,11 @@ int main(int argc, char* argv[])
 
     const std::uint8_t ok = sim::StatusAntennaOk | sim::StatusGpsSignalOk;
     // The window opens the unit enumerated last, so the refused one comes first.
-    attach(bus, {U"TVX200D", 0x0200, 10000000, ok, 200});
-    attach(bus, {U"TVX104A", 0x0104, 10000000, ok, 104});
-    attach(bus, {U"TVX106B", 0x0106, 25000000, sim::StatusAntennaOk, 106});
+    if (!oneUnit) {
+        attach(bus, {U"TVX200D", 0x0200, 10000000, ok, 200});
+        attach(bus, {U"TVX104A", 0x0104, 10000000, ok, 104});
+        attach(bus, {U"TVX106B", 0x0106, 25000000, sim::StatusAntennaOk, 106});
+    }
     sim::SimulatedUnit& unplugged = attach(bus, {U"TVX107C", 0x0107, 100000000, ok, 107});
 
     QTimer unplugTimer;
