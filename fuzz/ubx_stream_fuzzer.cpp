@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size == 0)
         return 0;
-    ubxdump::NullPlatform os;
+    platform::NullPlatform os;
     ubxdump::HeadlessWindow window(os, data[0] & 0x01 ? ',' : '.');
     app::frmMain& form = window.form;
     form.state.SetClockArmed = (data[0] & 0x02) != 0;

@@ -53,7 +53,7 @@ inline void PutLe(std::vector<std::uint8_t>& payload, std::size_t offset, std::i
 }
 
 // Refuses times Windows refuses (a field out of range), as the real call does; records all it is given.
-class ClockPlatform : public ubxdump::NullPlatform {
+class ClockPlatform : public platform::NullPlatform {
 public:
     std::vector<platform::SYSTEMTIME> clockSettings;
     bool SetSystemTime(const platform::SYSTEMTIME& time) override

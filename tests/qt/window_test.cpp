@@ -14,7 +14,7 @@
 #include <string>
 
 #include "app/main_window.h"
-#include "null_platform.h"
+#include "platform/null_platform.h"
 #include "qt_test_support.h"
 #include "ui/qt/qt_binding.h"
 
@@ -101,7 +101,7 @@ protected:
     QObject* find(const char* name) const { return binding.window().findChild<QObject*>(name); }
     QWidget* widget(const char* name) const { return binding.window().findChild<QWidget*>(name); }
 
-    qttest::NullPlatform os;
+    platform::NullPlatform os;
     app::frmMain form{os};
     ui::qt::Binding binding{form};
 };

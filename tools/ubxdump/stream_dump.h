@@ -37,7 +37,7 @@ private:
     void writeMessage();
 
     std::ostream& out_;
-    NullPlatform os_;
+    platform::NullPlatform os_;
     HeadlessWindow window_;
     std::uint64_t frames_ = 0;
 };
