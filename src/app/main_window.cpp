@@ -154,4 +154,11 @@ frmMain::frmMain(platform::Platform& platform)
     Label12.Click = [this] { diagnostics::OpenMapLink(*this); };
 }
 
+std::string ValueCaption(std::string_view text)
+{
+    std::string caption(1, ' ');
+    caption += text;
+    return caption;
+}
+
 }  // namespace app

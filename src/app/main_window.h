@@ -3,6 +3,9 @@
 // functions taking frmMain&.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "app/app_state.h"
 #include "platform/platform.h"
 #include "ui/controls.h"
@@ -63,6 +66,9 @@ public:
     ui::Label Label13;
     ui::Label Label12;
 };
+
+// Value labels (identity, serial number, status, UTC, position) show their text after one space.
+std::string ValueCaption(std::string_view text);
 
 // Colours the window uses beyond the toolkit's defaults.
 inline constexpr ui::Color StatusBackColor{255, 128, 128};

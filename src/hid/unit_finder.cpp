@@ -149,7 +149,7 @@ void ShowSerialNumbers(app::frmMain& form)
 {
     const int count = form.SerNo.ListCount() - 1;  // units listed, minus one
     if (count == 0) {
-        form.lblSerialNumber.Caption(" " + form.SerNo.Text());
+        form.lblSerialNumber.Caption(app::ValueCaption(form.SerNo.Text()));
         form.lblSerialNumber.Visible(true);
         form.SerNo.Visible(false);
         form.SerNo.Enabled(false);

@@ -55,7 +55,7 @@ void SetFirmwareVersion(app::frmMain& form)
     char minor[3];
     std::snprintf(minor, sizeof minor, "%02X", static_cast<unsigned>(state.FirmwareMinor));
     state.FirmwareText = std::to_string(state.FirmwareMajor) + "." + minor;
-    form.lblVersion.Caption(" " + state.FirmwareText);
+    form.lblVersion.Caption(app::ValueCaption(state.FirmwareText));
 }
 
 // Manufacturer, firmware version and product, with the pauses the unit needs between requests.
@@ -64,7 +64,7 @@ void ReadIdentity(app::frmMain& form)
     app::AppState& state = form.state;
     std::array<std::uint8_t, StringBufferSize> text{};
     if (form.os.HidD_GetManufacturerString(state.OverlappedHandle, text.data(), StringReadLength)) {
-        form.lblManuf.Caption(" " + hid::UnitStringText(text.data(), text.size()));
+        form.lblManuf.Caption(app::ValueCaption(hid::UnitStringText(text.data(), text.size())));
         form.lblManuf.Enabled(true);
     }
     // The version comes from the device attributes, not from the string: an unreadable manufacturer
@@ -72,7 +72,7 @@ void ReadIdentity(app::frmMain& form)
     SetFirmwareVersion(form);
     form.os.Sleep(5);
     if (form.os.HidD_GetProductString(state.OverlappedHandle, text.data(), StringReadLength)) {
-        form.lblProduct.Caption(" " + hid::UnitStringText(text.data(), text.size()));
+        form.lblProduct.Caption(app::ValueCaption(hid::UnitStringText(text.data(), text.size())));
         form.lblProduct.Enabled(true);
     }
     form.os.Sleep(2);
