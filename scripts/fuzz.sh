@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (address and undefined-behaviour sanitizers) in build-fuzz and
-# runs the UBX stream fuzzer for the given number of seconds (default 60), seeded with the real captures.
+# runs the UBX stream fuzzer for the given number of seconds (default 60), seeded with the real captures,
+# then the HID report-descriptor fuzzer for the same time.
 #   scripts/fuzz.sh [SECONDS] [extra libFuzzer options...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,7 +20,7 @@ sanitizers="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=un
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="$sanitizers" \
     -DTEMPRAVOX_BUILD_FUZZ=ON -DTEMPRAVOX_BUILD_TESTS=OFF -DTEMPRAVOX_BUILD_GUI=OFF
-cmake --build build-fuzz --target ubx_stream_fuzzer -j2
+cmake --build build-fuzz --target ubx_stream_fuzzer report_descriptor_fuzzer -j2
 
 # The seeds: the real captures in pieces of at most max_len bytes, each behind a settings byte
 # (0: decimal point, clock not armed).
@@ -35,5 +36,9 @@ for capture in ../shared/ubx/*.ubx; do
     done
 done
 
-exec build-fuzz/fuzz/ubx_stream_fuzzer "$corpus" -max_total_time="$seconds" -max_len=8192 \
+build-fuzz/fuzz/ubx_stream_fuzzer "$corpus" -max_total_time="$seconds" -max_len=8192 \
     -artifact_prefix=build-fuzz/artifacts/ -print_final_stats=1 "$@"
+
+mkdir -p build-fuzz/corpus/report_descriptor
+build-fuzz/fuzz/report_descriptor_fuzzer build-fuzz/corpus/report_descriptor -max_total_time="$seconds" \
+    -max_len=5000 -artifact_prefix=build-fuzz/artifacts/ -print_final_stats=1 "$@"
