@@ -9,5 +9,5 @@ export DEBIAN_FRONTEND=noninteractive
     build-essential cmake ninja-build pkg-config git \
     qt6-base-dev libgl-dev libhidapi-dev \
     libgtest-dev libgmock-dev libbenchmark-dev \
-    fonts-liberation fonts-dejavu-core \
+    fonts-liberation fonts-dejavu-core locales \
     xvfb xauth

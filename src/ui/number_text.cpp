@@ -1,10 +1,8 @@
 #include "ui/number_text.h"
 
 #include <cctype>
-#include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace ui {
 
@@ -14,7 +12,18 @@ double RoundHalfEven(double value)
     return std::nearbyint(value);
 }
 
+// The conversions below are std::to_chars and std::from_chars: they never follow the C library's locale
+// (which the toolkit sets from the environment), only the separator they are given.
+
 namespace {
+
+// Fixed-point text with a point as the separator.
+std::string fixedText(double value, int decimals)
+{
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    return std::string(buffer, result.ptr);
+}
 
 std::string withSeparator(std::string text, char decimalSeparator)
 {
@@ -28,9 +37,7 @@ std::string withSeparator(std::string text, char decimalSeparator)
 
 std::string FormatFixed(double value, int decimals, char decimalSeparator)
 {
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    return withSeparator(buffer, decimalSeparator);
+    return withSeparator(fixedText(value, decimals), decimalSeparator);
 }
 
 std::string FormatShortest(double value, char decimalSeparator)
@@ -39,13 +46,12 @@ std::string FormatShortest(double value, char decimalSeparator)
         return "0";
     // Round to 15 significant digits first, then write that value out without an exponent.
     char rounded[64];
-    std::snprintf(rounded, sizeof rounded, "%.14e", value);
-    const double v = std::strtod(rounded, nullptr);
+    const auto end = std::to_chars(rounded, rounded + sizeof rounded, value, std::chars_format::scientific, 14).ptr;
+    double v = 0;
+    std::from_chars(rounded, end, v);
     const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(v))));
     const int decimals = exponent >= 14 ? 0 : 14 - exponent;
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
-    std::string text = buffer;
+    std::string text = fixedText(v, decimals);
     if (text.find('.') != std::string::npos) {
         while (text.back() == '0')
             text.pop_back();
@@ -62,7 +68,7 @@ std::optional<double> ParseNumber(const std::string& text, char decimalSeparator
         ++i;
     while (end > i && (text[end - 1] == ' ' || text[end - 1] == '\t'))
         --end;
-    std::string plain;  // the same number in the C locale's spelling, for strtod
+    std::string plain;  // the same number spelt with a point, for from_chars
     if (i < end && (text[i] == '+' || text[i] == '-'))
         plain += text[i++];
     std::size_t digits = 0;
@@ -95,12 +101,12 @@ std::optional<double> ParseNumber(const std::string& text, char decimalSeparator
     }
     if (i != end)
         return std::nullopt;
-    errno = 0;
-    const double value = std::strtod(plain.c_str(), nullptr);
-    if (errno == ERANGE && std::isinf(value))
-        return std::nullopt;
-    if (!std::isfinite(value))
-        return std::nullopt;
+    if (plain.front() == '+')
+        plain.erase(0, 1);  // from_chars takes a minus sign only
+    double value = 0;
+    const auto result = std::from_chars(plain.data(), plain.data() + plain.size(), value);
+    if (result.ec != std::errc() || result.ptr != plain.data() + plain.size() || !std::isfinite(value))
+        return std::nullopt;  // out of range (1e400) or not a number
     return value;
 }
 

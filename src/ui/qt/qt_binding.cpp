@@ -1,5 +1,7 @@
 #include "ui/qt/qt_binding.h"
 
+#include <clocale>
+
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -210,6 +212,10 @@ QWidget& Binding::window() const { return impl_->window; }
 
 int RunForm(QApplication& application, Form& form)
 {
+    // QApplication set the C library's locale from the environment; numbers are written and read with
+    // the user's separator explicitly, so everything else keeps the C spelling (the simulated receiver's
+    // NMEA text, for one).
+    std::setlocale(LC_NUMERIC, "C");
     Binding binding(form);
     // The window leaves only through Unload; the loop ends with it.
     application.setQuitOnLastWindowClosed(false);
