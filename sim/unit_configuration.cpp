@@ -6,14 +6,14 @@ namespace sim {
 
 namespace {
 
-// What each firmware has, by version number (major in the high byte). Firmware before 1.05 knows only
-// whole hertz: it reports layout 0 and takes commands 1 and 4. The fractional frequency (layout 1,
-// command 6) and the FLL field start at 1.05, the FLL and low-power commands and the low-power field
-// at 1.06, the receiver settings (constellations, dynamic model, antenna current; commands 7 and 9)
-// at 1.07. Later firmware keeps command 4.
-constexpr std::uint16_t FirstFractional = 0x0105;
-constexpr std::uint16_t FirstOutputOptions = 0x0106;
-constexpr std::uint16_t FirstReceiverSettings = 0x0107;
+// What each firmware has, by version number (major in the high byte). Firmware 1.00 to 1.04 knows only
+// whole hertz: it reports layout 0 and takes commands 1 and 4. Every other version has the fractional
+// frequency (layout 1, command 6) and the FLL field, major 0 included. Within major 1 the FLL and
+// low-power commands and the low-power field come with 1.06, the receiver settings (constellations,
+// dynamic model, antenna current; commands 7 and 9) with 1.07. Later firmware keeps command 4.
+bool WholeHertzOnly(std::uint16_t version) { return (version >> 8) == 1 && (version & 0xFF) <= 4; }
+bool HasOutputOptions(std::uint16_t version) { return (version >> 8) == 1 && (version & 0xFF) >= 6; }
+bool HasReceiverSettings(std::uint16_t version) { return (version >> 8) == 1 && (version & 0xFF) >= 7; }
 
 // Little-endian writes and reads that stay inside the report.
 void put8(std::vector<std::uint8_t>& report, std::size_t offset, std::uint8_t value)
@@ -48,7 +48,7 @@ UnitConfiguration::UnitConfiguration(std::uint16_t versionNumber, UnitSettings s
 }
 
 // Configuration report; fields beyond `length` are cut off:
-//   offset  layout 0 (before 1.05)         layout 1 (1.05 on)
+//   offset  layout 0 (1.00 to 1.04)        layout 1 (every other version)
 //   0       report ID 0                    report ID 0
 //   1       0                              1
 //   2       bit 4: OUT1 enabled            bit 4: OUT1 enabled
@@ -63,7 +63,7 @@ std::vector<std::uint8_t> UnitConfiguration::featureReport(std::size_t length) c
 {
     std::vector<std::uint8_t> report(length, 0);
     const std::uint8_t output = settings_.outputEnabled ? OutputEnabledBit : 0;
-    if (versionNumber_ < FirstFractional) {
+    if (WholeHertzOnly(versionNumber_)) {
         put8(report, 2, output);
         put32(report, 3, settings_.frequencyHz);
         return report;
@@ -73,9 +73,9 @@ std::vector<std::uint8_t> UnitConfiguration::featureReport(std::size_t length) c
     put32(report, 3, settings_.frequencyFraction);
     put32(report, 7, settings_.frequencyHz);
     put8(report, 19, settings_.fll ? 1 : 0);
-    if (versionNumber_ >= FirstOutputOptions)
+    if (HasOutputOptions(versionNumber_))
         put8(report, 20, settings_.lowPower ? 1 : 0);
-    if (versionNumber_ >= FirstReceiverSettings) {
+    if (HasReceiverSettings(versionNumber_)) {
         put8(report, 11, settings_.gnssMask);
         put8(report, 12, settings_.dynamicModel);
         put8(report, 13, settings_.antennaCurrent);
@@ -88,7 +88,7 @@ std::vector<std::uint8_t> UnitConfiguration::featureReport(std::size_t length) c
 //   code  arguments                                          firmware
 //   1     byte 2: 0 off, otherwise on                        all
 //   4     bytes 2-5: whole Hz, U4 (fraction becomes 0)       all
-//   6     bytes 2-5: fraction, U4 in 2^-32 Hz; 6-9: whole Hz 1.05 on
+//   6     bytes 2-5: fraction, U4 in 2^-32 Hz; 6-9: whole Hz not 1.00 to 1.04
 //   7     byte 2: constellation mask                         1.07 on
 //   9     byte 2: dynamic platform model code                1.07 on
 //   11    byte 2: FLL, 0 off, otherwise on                   1.06 on
@@ -111,26 +111,26 @@ void UnitConfiguration::apply(const std::uint8_t* report, std::size_t length)
     case 6: {
         const auto fraction = get32(report, length, 2);
         const auto hz = get32(report, length, 6);
-        if (fraction && hz && versionNumber_ >= FirstFractional) {
+        if (fraction && hz && !WholeHertzOnly(versionNumber_)) {
             settings_.frequencyFraction = *fraction;
             settings_.frequencyHz = *hz;
         }
         break;
     }
     case 7:
-        if (versionNumber_ >= FirstReceiverSettings)
+        if (HasReceiverSettings(versionNumber_))
             settings_.gnssMask = argument;
         break;
     case 9:
-        if (versionNumber_ >= FirstReceiverSettings)
+        if (HasReceiverSettings(versionNumber_))
             settings_.dynamicModel = argument;
         break;
     case 11:
-        if (versionNumber_ >= FirstOutputOptions)
+        if (HasOutputOptions(versionNumber_))
             settings_.fll = argument != 0;
         break;
     case 13:
-        if (versionNumber_ >= FirstOutputOptions)
+        if (HasOutputOptions(versionNumber_))
             settings_.lowPower = argument != 0;
         break;
     default:

@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         FirmwareRow{"1.06 has no receiver settings", 0x0106, " 1.06", "10000000.5", 1, 1, true, 0, {}, -1},
         FirmwareRow{"1.05 applies output, frequency and FLL", 0x0105, " 1.05", "10000000.5", 1, 0, false, 0, {}, -1},
         FirmwareRow{"1.04 reports layout 0", 0x0104, " 1.04", "10000000", 0, 0, false, 0, {}, -1},
-        FirmwareRow{"0.09 is accepted", 0x0009, " 0.09", "10000000", 0, 0, false, 0, {}, -1}));
+        FirmwareRow{"0.09 is accepted, with the fraction", 0x0009, " 0.09", "10000000.5", 1, 0, false, 0, {}, -1}));
 
 TEST_F(ReadBack, ReceiverSettingsOf107)
 {
@@ -278,6 +278,42 @@ TEST(ReadBackLayout, UnknownLayoutAppliesNothing)
     EXPECT_EQ(form.FLL.Value(), 1);
     EXPECT_EQ(form.state.GnssMask, 0);
     EXPECT_EQ(form.state.AntennaCurrent, 0);
+}
+
+// The optional fields of layout 1 are applied only from the firmware that has them, whatever the
+// unit puts there.
+TEST(ReadBackLayout, OptionalFieldsFollowTheFirmware)
+{
+    struct Row {
+        std::uint16_t version;
+        int outPower;
+        std::uint8_t gnssMask, dynamicModelCode;
+        std::int16_t antennaCurrent;
+    };
+    const Row rows[] = {
+        {0x0105, 0, 0, 0, 0},
+        {0x0106, 1, 0, 0, 0},
+        {0x0107, 1, 0x41, 8, 23},
+    };
+    for (const Row& row : rows) {
+        RawConfigurationBus bus;
+        app::frmMain form(bus);
+        gnss::CreateSatelliteChartElements(form);
+        form.state.DeviceOpen = true;
+        form.state.ScanFinished = true;
+        form.state.DeviceAttributes.VersionNumber = row.version;
+        form.state.Capabilities.FeatureReportByteLength = 21;
+        // Layout 1: output on, 10 Hz, mask 0x41, model 8, antenna 23, FLL and low power on.
+        bus.configuration = Bytes("00 01 10 00 00 00 00 0A 00 00 00 41 08 17 00 00 00 00 00 01 01");
+        protocol::ReadDeviceInfo(form);
+
+        EXPECT_EQ(form.Out1Freq.Text(), "10") << row.version;
+        EXPECT_EQ(form.FLL.Value(), 1) << row.version;
+        EXPECT_EQ(form.Out_power.Value(), row.outPower) << row.version;
+        EXPECT_EQ(form.state.GnssMask, row.gnssMask) << row.version;
+        EXPECT_EQ(form.state.DynamicModelCode, row.dynamicModelCode) << row.version;
+        EXPECT_EQ(form.state.AntennaCurrent, row.antennaCurrent) << row.version;
+    }
 }
 
 // Fields beyond the unit's report read as 0. A 12-byte report carries the mask (byte 11) but neither

@@ -51,16 +51,16 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ReportRow{"1.04: layout 0, whole hertz only", 0x0104, 22,
                   "00 00 10 80 96 98 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
-        ReportRow{"0.09 is older than 1.05", 0x0009, 22,
-                  "00 00 10 80 96 98 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"},
+        ReportRow{"0.09: layout 1 with fraction and FLL", 0x0009, 22,
+                  "00 01 10 00 00 00 80 80 96 98 00 00 00 00 00 00 00 00 00 01 00 00"},
         ReportRow{"1.05: layout 1 with fraction and FLL", 0x0105, 22,
                   "00 01 10 00 00 00 80 80 96 98 00 00 00 00 00 00 00 00 00 01 00 00"},
         ReportRow{"1.06: and low power", 0x0106, 22,
                   "00 01 10 00 00 00 80 80 96 98 00 00 00 00 00 00 00 00 00 01 01 00"},
         ReportRow{"1.07: and the receiver settings", 0x0107, 22,
                   "00 01 10 00 00 00 80 80 96 98 00 41 08 17 00 00 00 00 00 01 01 00"},
-        ReportRow{"2.05 has everything", 0x0205, 22,
-                  "00 01 10 00 00 00 80 80 96 98 00 41 08 17 00 00 00 00 00 01 01 00"},
+        ReportRow{"2.05: the options of major 1 are not its own", 0x0205, 22,
+                  "00 01 10 00 00 00 80 80 96 98 00 00 00 00 00 00 00 00 00 01 00 00"},
         ReportRow{"a short report cuts the fields off", 0x0107, 9, "00 01 10 00 00 00 80 80 96"},
         ReportRow{"no report at all", 0x0107, 0, ""}));
 
@@ -121,6 +121,11 @@ INSTANTIATE_TEST_SUITE_P(
                        s.frequencyHz = 10;
                    }},
         CommandRow{"6 is unknown before 1.05", 0x0104, "00 06 00 00 00 40 0A 00 00 00", nullptr},
+        CommandRow{"6 is known to major 0", 0x0009, "00 06 00 00 00 40 0A 00 00 00",
+                   [](auto& s) {
+                       s.frequencyFraction = 0x40000000;
+                       s.frequencyHz = 10;
+                   }},
         CommandRow{"7 from 1.07", 0x0107, "00 07 09", [](auto& s) { s.gnssMask = 0x09; }},
         CommandRow{"7 is unknown to 1.06", 0x0106, "00 07 09", nullptr},
         CommandRow{"9 from 1.07", 0x0107, "00 09 00", [](auto& s) { s.dynamicModel = 0; }},
