@@ -43,7 +43,7 @@ public:
     CommandReport& u16(std::size_t offset, std::uint16_t value);  // little-endian
     CommandReport& u32(std::size_t offset, std::uint32_t value);  // little-endian
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }
-    // False when the unit's feature report is shorter than the command's highest byte (or than a byte
+    // False when the unit's feature report does not reach the command's highest byte (or a byte
     // written): such a report is never sent, and no byte is written past its end.
     bool fits() const { return fits_; }
 

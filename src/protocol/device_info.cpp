@@ -14,6 +14,7 @@
 #include "gnss/satellite_chart.h"
 #include "hid/unit_strings.h"
 #include "protocol/command_reports.h"
+#include "protocol/dynamic_model.h"
 #include "ui/number_text.h"
 
 namespace protocol {
@@ -129,11 +130,6 @@ void ApplyLayout0(app::frmMain& form, const ReportReader& report)
                 std::to_string(report.i32(ConfigFrequencyLayout0)));
 }
 
-// Receiver dynamic platform model codes with an entry of their own in dynmodel; every other code is
-// shown as "Stationary".
-constexpr std::uint8_t DynamicModelPortable = 0;
-constexpr std::uint8_t DynamicModelAirborne = 8;
-
 void ApplyReceiverSettings(app::frmMain& form, const ReportReader& report)
 {
     const std::uint8_t mask = report.u8(ConfigGnssMask);
@@ -143,12 +139,9 @@ void ApplyReceiverSettings(app::frmMain& form, const ReportReader& report)
     form.GNSS_BeiDou.Value((mask & GnssMaskBeiDou) != 0 ? 1 : 0);
     form.GNSS_GLONASS.Value((mask & GnssMaskGlonass) != 0 ? 1 : 0);
 
-    form.dynmodel.Clear();
-    form.dynmodel.AddItem("Stationary", 0);
-    form.dynmodel.AddItem("Portable", 1);
-    form.dynmodel.AddItem("Airborne", 2);
+    FillDynamicModelList(form);
     const std::uint8_t model = report.u8(ConfigDynamicModel);
-    form.dynmodel.ListIndex(model == DynamicModelPortable ? 1 : model == DynamicModelAirborne ? 2 : 0);
+    form.dynmodel.ListIndex(ListIndexFor(model));
 
     app::AppState& state = form.state;
     state.GnssMask = mask;

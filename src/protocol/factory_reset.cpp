@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/firmware_classes.h"
 #include "protocol/command_reports.h"
+#include "protocol/dynamic_model.h"
 #include "protocol/frequency.h"
 #include "protocol/options.h"
 
@@ -14,7 +15,6 @@ namespace protocol {
 namespace {
 
 constexpr std::uint32_t DefaultFrequencyHz = 10000000;
-constexpr int ListIndexStationary = 0;
 // The pause between some of the commands; the thread blocks meanwhile.
 constexpr std::uint32_t PauseMs = 10;
 // Past the end of any text the box can hold: the caret stands after the last character.

@@ -5,32 +5,11 @@
 #include "app/main_window.h"
 #include "app/firmware_classes.h"
 #include "protocol/command_reports.h"
+#include "protocol/dynamic_model.h"
 
 namespace protocol {
 
 namespace {
-
-// FLL mode and reduced output power came with firmware 1.06.
-
-// UBX dynamic platform models behind the entries of `dynmodel`.
-constexpr std::uint8_t DynamicModelStationary = 2;
-constexpr std::uint8_t DynamicModelPortable = 0;
-constexpr std::uint8_t DynamicModelAirborne = 8;  // airborne with less than 4 g
-
-constexpr int ListIndexPortable = 1;
-constexpr int ListIndexAirborne = 2;
-
-std::uint8_t DynamicModelFor(int listIndex)
-{
-    switch (listIndex) {
-    case ListIndexPortable:
-        return DynamicModelPortable;
-    case ListIndexAirborne:
-        return DynamicModelAirborne;
-    default:
-        return DynamicModelStationary;  // "Stationary", and nothing chosen
-    }
-}
 
 // Commands 11 (FLL) and 13 (low power) share one layout:
 //   offset  content
