@@ -21,7 +21,7 @@ public:
                                                    bool loop = true);
 
     void receiveUbx(const std::uint8_t* message, std::size_t length) override;
-    // The bytes due by nowMs: byte i of pass p falls due at (p + i / size) * durationMs.
+    // The bytes due by nowMs: byte i (from 0) of pass p falls due at (p + (i + 1) / size) * durationMs.
     void produce(std::uint64_t nowMs, std::vector<std::uint8_t>& out) override;
 
 private:

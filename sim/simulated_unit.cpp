@@ -55,21 +55,25 @@ void SimulatedUnit::queueStream(const std::vector<std::uint8_t>& bytes)
 void SimulatedUnit::queueInputReport(std::vector<std::uint8_t> report) { inputReports_.push_back(std::move(report)); }
 
 // The interrupt endpoint is serviced every reportIntervalMs: at each such moment the unit sends a report
-// with stream bytes if any wait, or a status-only report once idleReportIntervalMs have passed since its
-// last report. The receiver is asked for its bytes moment by moment, so a frame it produces late in a
-// long advance does not show up in an early report.
+// with stream bytes once a whole report's worth waits, or what waits once the receiver has fallen quiet
+// (nothing new since the last moment), or else a status-only report once idleReportIntervalMs have
+// passed since its last report. The host takes every byte of a flagged report as stream, so padding
+// may only ever follow the end of a burst, never split a frame. The receiver is asked for its bytes
+// moment by moment, so a frame it produces late in a long advance does not show up in an early report.
 void SimulatedUnit::advanceTo(std::uint64_t nowMs)
 {
     const std::uint64_t intervalMs = std::max<std::uint32_t>(reportIntervalMs, 1);
     std::vector<std::uint8_t> produced;
     while (nextReportMs_ <= nowMs) {
         const std::uint64_t at = nextReportMs_;
+        produced.clear();
         if (receiver_) {
-            produced.clear();
             receiver_->produce(at - attachedAtMs_, produced);
             pendingStream_.insert(pendingStream_.end(), produced.begin(), produced.end());
         }
-        if (!pendingStream_.empty() && canCarryStream()) {
+        const bool wholeReport = canCarryStream() && pendingStream_.size() >= description_.inputReportLength - StreamOffset;
+        const bool burstEnded = produced.empty();
+        if (!pendingStream_.empty() && canCarryStream() && (wholeReport || burstEnded)) {
             sendStreamReport();
             markReport(at);
         } else if (!reportSent_ || at - lastReportMs_ >= idleReportIntervalMs) {

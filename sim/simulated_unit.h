@@ -40,8 +40,9 @@ public:
 
     // Byte 1 of every input report from now on.
     std::uint8_t statusFlags = StatusAntennaOk | StatusGpsSignalOk;
-    // One input report every this many milliseconds while stream bytes wait, and a status-only report
-    // (byte 2 = 0) every idleReportIntervalMs otherwise.
+    // The interrupt endpoint's pace: a stream report at such a moment once a whole report's worth of
+    // bytes waits or the receiver has gone quiet (the rest of that report padded with 0x00), and a
+    // status-only report (byte 2 = 0) every idleReportIntervalMs otherwise.
     std::uint32_t reportIntervalMs = 4;
     std::uint32_t idleReportIntervalMs = 100;
 

@@ -90,7 +90,7 @@ std::string PositionText(double latitude, double longitude, double altitudeMetre
     text += ", ";
     text += ui::FormatFixed(longitude, 6, decimalSeparator);
     text += ", ";
-    text += ui::FormatFixed(ui::RoundHalfEven(altitudeMetres), 0, decimalSeparator);
+    text += ui::FormatFixed(altitudeMetres, 0, decimalSeparator);
     return text;
 }
 

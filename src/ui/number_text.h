@@ -10,7 +10,8 @@ namespace ui {
 // Nearest integer, ties to even.
 double RoundHalfEven(double value);
 
-// Fixed-point text with exactly `decimals` decimals ("0.00" is decimals = 2, "0" is 0).
+// Fixed-point text with exactly `decimals` decimals ("0.00" is decimals = 2, "0" is 0), rounded to the
+// nearest, ties to even.
 std::string FormatFixed(double value, int decimals, char decimalSeparator);
 
 // The plain shortest form with up to 15 significant digits, never an exponent: 10000000, 10000000.5,

@@ -8,6 +8,7 @@
 #include "app/main_window.h"
 #include "build_config.h"
 #include "sim/simulated_platform.h"
+#include "sim/capture_replay.h"
 #include "sim/simulated_receiver.h"
 
 namespace {
@@ -55,6 +56,34 @@ TEST(ReceiverOnTheBus, WindowShowsTimePositionAndSatellitesAfterTheWarmUp)
     EXPECT_EQ(receiver.rate(0x01, 0x07), 0);
     EXPECT_EQ(receiver.rate(0x01, 0x22), 0);
     EXPECT_EQ(receiver.rate(0x01, 0x35), 0);
+}
+
+// A recorded capture played through a unit's input reports reaches the window as the receiver sent it.
+TEST(ReceiverOnTheBus, RecordedCaptureReachesTheWindowThroughTheReports)
+{
+    sim::SimulatedPlatform bus;
+    sim::UnitDescription d;
+    d.vendorId = config::UnitVendorId;
+    d.productId = config::UnitProductId;
+    d.serial = U"REC-1";
+    sim::SimulatedUnit& unit = bus.attach(d);
+    auto replay = sim::CaptureReplay::fromFile(std::string(TEMPRAVOX_SHARED_UBX_DIR) + "/gpsd-ublox-neo-m8n.ubx",
+                                               1000, false);
+    ASSERT_TRUE(replay);
+    unit.setReceiver(std::move(replay));
+
+    app::frmMain form(bus);
+    form.raiseLoad();
+    ASSERT_TRUE(form.state.DeviceOpen);
+    while (bus.nowMs() < 2000) {
+        bus.advance(10);
+        app::Timer_Timer(form);
+    }
+    // The last NAV-PVT and NAV-SAT of the capture.
+    EXPECT_EQ(form.UTC.Caption(), " 2017.07.19 08:50:05");
+    EXPECT_EQ(form.GPSposition.Caption(), " -34.906235, 138.608118, 27");
+    EXPECT_EQ(form.state.SatellitesUsed, 14);
+    EXPECT_EQ(form.state.AverageCno, 34);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // ubxdump [FILE]: what the window makes of a raw UBX byte stream (FILE, or standard input), as JSON
-// lines. Exit status 0, or 2 when the input cannot be read.
+// lines. Exit status 0; 2 when the input cannot be read; 1 when standard output cannot be written.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
