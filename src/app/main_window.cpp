@@ -20,28 +20,28 @@ const ui::Font SmallFonts675{"Small Fonts", 6.75};
 const char* const ClockToolTip = "Click to set your computer local time from GPS";
 
 // One row of the control table.
-ui::ControlSpec row(std::string name, std::string caption, float left, float top, float width, float height,
+ui::ControlRow row(std::string name, std::string caption, float left, float top, float width, float height,
                     std::optional<ui::Font> font = {}, std::string toolTip = {}, bool enabled = true)
 {
-    ui::ControlSpec spec;
-    spec.name = std::move(name);
-    spec.caption = std::move(caption);
-    spec.left = left;
-    spec.top = top;
-    spec.width = width;
-    spec.height = height;
-    spec.font = std::move(font);
-    spec.toolTip = std::move(toolTip);
-    spec.enabled = enabled;
-    return spec;
+    ui::ControlRow declared;
+    declared.name = std::move(name);
+    declared.caption = std::move(caption);
+    declared.left = left;
+    declared.top = top;
+    declared.width = width;
+    declared.height = height;
+    declared.font = std::move(font);
+    declared.toolTip = std::move(toolTip);
+    declared.enabled = enabled;
+    return declared;
 }
 
 // An element 0 of a control array inside the chart.
-ui::ControlSpec chartElement(ui::ControlSpec spec, ui::Control& picture, int index)
+ui::ControlRow chartElement(ui::ControlRow declared, ui::Control& picture, int index)
 {
-    spec.parent = &picture;
-    spec.index = index;
-    return spec;
+    declared.parent = &picture;
+    declared.index = index;
+    return declared;
 }
 
 ui::Label& opaque(ui::Label& label)

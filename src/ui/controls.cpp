@@ -4,20 +4,20 @@
 
 namespace ui {
 
-Control::Control(Form& form, Kind kind, const ControlSpec& spec)
+Control::Control(Form& form, Kind kind, const ControlRow& row)
     : form_(&form),
       kind_(kind),
-      name_(spec.name),
-      index_(spec.index),
-      parent_(spec.parent),
-      enabled_(spec.enabled),
-      visible_(spec.visible),
-      left_(spec.left),
-      top_(spec.top),
-      width_(spec.width),
-      height_(spec.height),
-      toolTip_(spec.toolTip),
-      font_(spec.font)
+      name_(row.name),
+      index_(row.index),
+      parent_(row.parent),
+      enabled_(row.enabled),
+      visible_(row.visible),
+      left_(row.left),
+      top_(row.top),
+      width_(row.width),
+      height_(row.height),
+      toolTip_(row.toolTip),
+      font_(row.font)
 {
     zOrder_ = form.nextZOrder();
     form.add(*this);

@@ -32,7 +32,7 @@ enum class Kind { Label, CheckBox, ComboBox, TextBox, CommandButton, PictureBox,
 enum class Alignment { Left = 0, Right = 1, Center = 2 };
 
 // What a control is created with: one row of the window's control table.
-struct ControlSpec {
+struct ControlRow {
     std::string name;
     std::string caption;  // Caption, or a text box's Text
     float left = 0, top = 0, width = 0, height = 0;
@@ -46,7 +46,7 @@ struct ControlSpec {
 
 class Control {
 public:
-    Control(Form& form, Kind kind, const ControlSpec& spec);
+    Control(Form& form, Kind kind, const ControlRow& row);
     Control(const Control&) = default;
     virtual ~Control() = default;
 
@@ -116,7 +116,7 @@ private:
 
 class Label : public Control {
 public:
-    Label(Form& form, const ControlSpec& spec) : Control(form, Kind::Label, spec), caption_(spec.caption) {}
+    Label(Form& form, const ControlRow& row) : Control(form, Kind::Label, row), caption_(row.caption) {}
 
     const std::string& Caption() const { return caption_; }
     void Caption(const std::string& text) { set(caption_, text); }
@@ -148,7 +148,7 @@ private:
 
 class CheckBox : public Control {
 public:
-    CheckBox(Form& form, const ControlSpec& spec) : Control(form, Kind::CheckBox, spec), caption_(spec.caption) {}
+    CheckBox(Form& form, const ControlRow& row) : Control(form, Kind::CheckBox, row), caption_(row.caption) {}
 
     const std::string& Caption() const { return caption_; }
     int Value() const { return value_; }  // 0 cleared, 1 ticked
@@ -168,7 +168,7 @@ private:
 // Drop-down list, selection only: its Text is the selected item's text, empty when none is selected.
 class ComboBox : public Control {
 public:
-    ComboBox(Form& form, const ControlSpec& spec) : Control(form, Kind::ComboBox, spec) {}
+    ComboBox(Form& form, const ControlRow& row) : Control(form, Kind::ComboBox, row) {}
 
     void Clear();
     void AddItem(const std::string& text, int position);
@@ -191,7 +191,7 @@ private:
 
 class TextBox : public Control {
 public:
-    TextBox(Form& form, const ControlSpec& spec) : Control(form, Kind::TextBox, spec), text_(spec.caption) {}
+    TextBox(Form& form, const ControlRow& row) : Control(form, Kind::TextBox, row), text_(row.caption) {}
 
     const std::string& Text() const { return text_; }
     void Text(const std::string& text) { set(text_, text); }
@@ -227,8 +227,8 @@ private:
 
 class CommandButton : public Control {
 public:
-    CommandButton(Form& form, const ControlSpec& spec)
-        : Control(form, Kind::CommandButton, spec), caption_(spec.caption) {}
+    CommandButton(Form& form, const ControlRow& row)
+        : Control(form, Kind::CommandButton, row), caption_(row.caption) {}
 
     const std::string& Caption() const { return caption_; }
     std::function<void()> Click;
@@ -240,7 +240,7 @@ private:
 
 class PictureBox : public Control {
 public:
-    PictureBox(Form& form, const ControlSpec& spec) : Control(form, Kind::PictureBox, spec) {}
+    PictureBox(Form& form, const ControlRow& row) : Control(form, Kind::PictureBox, row) {}
     // Inner height: the outer height less the fixed-single 3-D border of two pixels on each side.
     float ScaleHeight() const;
     float ScaleWidth() const;
@@ -249,7 +249,7 @@ public:
 
 class Shape : public Control {
 public:
-    Shape(Form& form, const ControlSpec& spec) : Control(form, Kind::Shape, spec) {}
+    Shape(Form& form, const ControlRow& row) : Control(form, Kind::Shape, row) {}
     Color FillColor() const { return fillColor_; }
     void FillColor(Color value) { set(fillColor_, value); }
     Color BorderColor() const { return borderColor_; }
@@ -262,7 +262,7 @@ private:
 
 class Line : public Control {
 public:
-    Line(Form& form, const ControlSpec& spec) : Control(form, Kind::Line, spec) {}
+    Line(Form& form, const ControlRow& row) : Control(form, Kind::Line, row) {}
     float X1() const { return x1_; }
     void X1(float v) { set(x1_, v); }
     float Y1() const { return y1_; }
@@ -282,12 +282,12 @@ private:
 // A picture; the binding draws it from its name.
 class Image : public Control {
 public:
-    Image(Form& form, const ControlSpec& spec) : Control(form, Kind::Image, spec) {}
+    Image(Form& form, const ControlRow& row) : Control(form, Kind::Image, row) {}
 };
 
 class Timer : public Control {
 public:
-    Timer(Form& form, const ControlSpec& spec) : Control(form, Kind::Timer, spec) {}
+    Timer(Form& form, const ControlRow& row) : Control(form, Kind::Timer, row) {}
     int Interval() const { return intervalMs_; }
     void Interval(int ms) { set(intervalMs_, ms); }
 

@@ -23,10 +23,10 @@
 
 namespace {
 
-ui::ControlSpec Place(const std::string& name, float left = 150, float top = 150, float width = 1500,
+ui::ControlRow Place(const std::string& name, float left = 150, float top = 150, float width = 1500,
                      float height = 360, ui::Control* parent = nullptr, int index = -1)
 {
-    ui::ControlSpec made;
+    ui::ControlRow made;
     made.name = name;
     made.caption = name;
     made.left = left;

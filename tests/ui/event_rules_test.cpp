@@ -11,9 +11,9 @@
 
 namespace {
 
-ui::ControlSpec Named(const std::string& name)
+ui::ControlRow Named(const std::string& name)
 {
-    ui::ControlSpec made;
+    ui::ControlRow made;
     made.name = name;
     made.caption = name;
     made.width = 600;
