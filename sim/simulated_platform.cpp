@@ -16,22 +16,6 @@ using namespace platform;
 
 namespace {
 
-// The HID device interface class, as Windows defines it.
-constexpr GUID HidGuid{0x4D1E55B2, 0xF16F, 0x11CF, {0x88, 0xCB, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30}};
-
-bool sameGuid(const GUID& a, const GUID& b)
-{
-    return a.Data1 == b.Data1 && a.Data2 == b.Data2 && a.Data3 == b.Data3 &&
-           std::equal(std::begin(a.Data4), std::end(a.Data4), std::begin(b.Data4));
-}
-
-// SP_DEVICE_INTERFACE_DETAIL_DATA_A: a 32-bit cbSize, then the NUL-terminated path. Windows accepts only
-// the size its declaration has: 5 in a 32-bit process (packed to single bytes), 8 in a 64-bit one.
-constexpr std::uint32_t DetailCbSize = sizeof(void*) == 8 ? 8 : 5;
-constexpr std::uint32_t DetailPathOffset = 4;
-
-constexpr std::uint32_t SPINT_ACTIVE = 0x1;
-constexpr NTSTATUS HIDP_STATUS_INVALID_PREPARSED_DATA = static_cast<NTSTATUS>(0xC0110001u);
 constexpr std::intptr_t ShellExecuteSucceeded = 42;  // any value above 32 means success
 
 // What the report lengths of a device that is not a unit look like (a keyboard's).
@@ -264,7 +248,7 @@ int SimulatedPlatform::heldPreparsedData() const { return static_cast<int>(impl_
 void SimulatedPlatform::HidD_GetHidGuid(GUID& guid)
 {
     record(calls_, "HidD_GetHidGuid");
-    guid = HidGuid;
+    guid = HidInterfaceClassGuid;
 }
 
 // The set holds the interfaces present when it is made, as Windows does; devices plugged in later are
@@ -275,7 +259,7 @@ HDEVINFO SimulatedPlatform::SetupDiGetClassDevsA(const GUID* classGuid, const ch
     if (!classGuid)
         return INVALID_HANDLE_VALUE;
     std::vector<Impl::Interface> interfaces;
-    if (sameGuid(*classGuid, HidGuid) && (flags & DIGCF_DEVICEINTERFACE))
+    if (SameGuid(*classGuid, HidInterfaceClassGuid) && (flags & DIGCF_DEVICEINTERFACE))
         for (const Impl::Device& device : impl_->present)
             interfaces.push_back({device.instance, device.path});
     const HDEVINFO set = impl_->nextSet++;
@@ -289,10 +273,10 @@ bool SimulatedPlatform::SetupDiEnumDeviceInterfaces(HDEVINFO set, void*, const G
 {
     record(calls_, "SetupDiEnumDeviceInterfaces", set, {memberIndex, data.cbSize});
     const auto it = impl_->sets.find(set);
-    if (it == impl_->sets.end() || !classGuid || !sameGuid(*classGuid, HidGuid) ||
+    if (it == impl_->sets.end() || !classGuid || !SameGuid(*classGuid, HidInterfaceClassGuid) ||
         data.cbSize != sizeof(SP_DEVICE_INTERFACE_DATA) || memberIndex >= it->second.size())
         return false;
-    data.InterfaceClassGuid = HidGuid;
+    data.InterfaceClassGuid = HidInterfaceClassGuid;
     data.Flags = SPINT_ACTIVE;
     data.Reserved = memberIndex + 1;  // which interface of the set the record names
     return true;
@@ -307,16 +291,16 @@ bool SimulatedPlatform::SetupDiGetDeviceInterfaceDetailA(HDEVINFO set, const SP_
     if (it == impl_->sets.end() || data.Reserved == 0 || data.Reserved > it->second.size())
         return false;
     const std::string& path = it->second[data.Reserved - 1].path;
-    const auto required = static_cast<std::uint32_t>(DetailPathOffset + path.size() + 1);
+    const auto required = static_cast<std::uint32_t>(DetailDataPathOffset + path.size() + 1);
     if (requiredSize)
         *requiredSize = required;
-    if (!detail || detailSize < DetailPathOffset)
+    if (!detail || detailSize < DetailDataPathOffset)
         return false;  // the size query: insufficient buffer
     const std::uint32_t cbSize = readU32(detail);
     calls_.back().args.push_back(cbSize);
-    if (cbSize != DetailCbSize || detailSize < required)
+    if (cbSize != DetailDataCbSize || detailSize < required)
         return false;
-    std::memcpy(detail + DetailPathOffset, path.c_str(), path.size() + 1);
+    std::memcpy(detail + DetailDataPathOffset, path.c_str(), path.size() + 1);
     calls_.back().text = path;
     return true;
 }

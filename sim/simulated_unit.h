@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/input_report.h"
 #include "sim/stream_source.h"
 #include "sim/unit_configuration.h"
 
@@ -27,8 +28,8 @@ struct UnitDescription {
 };
 
 // Status flag bits of input report byte 1.
-inline constexpr std::uint8_t StatusGpsSignalOk = 0x01;
-inline constexpr std::uint8_t StatusAntennaOk = 0x04;
+inline constexpr std::uint8_t StatusGpsSignalOk = app::StatusGpsSignalOk;
+inline constexpr std::uint8_t StatusAntennaOk = app::StatusAntennaOk;
 
 class SimulatedUnit {
 public:

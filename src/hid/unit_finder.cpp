@@ -17,11 +17,8 @@ using platform::Platform;
 
 // SP_DEVICE_INTERFACE_DETAIL_DATA_A as the detail call fills it:
 //   offset  content
-//   0-3     cbSize, U4 little-endian: the record's declared size, 5 in a 32-bit process (packed), 8 in
-//           a 64-bit one; the call refuses any other value
+//   0-3     cbSize, U4 little-endian: platform::DetailDataCbSize, the record's declared size
 //   4..     device path, ANSI, NUL-terminated
-constexpr std::uint32_t DetailCbSize = sizeof(void*) == 8 ? 8 : 5;
-constexpr std::size_t DetailPathOffset = 4;
 
 // Serial numbers are read into a zero-filled buffer of 201 bytes of which the call may write 100, so the
 // byte at offset 100 stays 0 and the text never runs past 50 characters.
@@ -49,9 +46,9 @@ void putU32(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t 
 // The path from offset 4 up to the first NUL, never past the buffer.
 std::string detailPath(const std::vector<std::uint8_t>& detail)
 {
-    if (detail.size() <= DetailPathOffset)
+    if (detail.size() <= platform::DetailDataPathOffset)
         return {};
-    const auto begin = detail.begin() + DetailPathOffset;
+    const auto begin = detail.begin() + platform::DetailDataPathOffset;
     return std::string(begin, std::find(begin, detail.end(), std::uint8_t{0}));
 }
 
@@ -67,8 +64,8 @@ std::string interfaceDevicePath(Platform& os, platform::HDEVINFO set, const plat
     os.SetupDiGetDeviceInterfaceDetailA(set, data, nullptr, 0, &requiredSize, nullptr);
     // A size query that fails outright leaves requiredSize 0; the buffer still has room for cbSize, and
     // the fill call, told the size 0, fails and leaves the path empty.
-    std::vector<std::uint8_t> detail(std::max<std::size_t>(requiredSize, DetailPathOffset) + 1, 0);
-    putU32(detail, 0, DetailCbSize);
+    std::vector<std::uint8_t> detail(std::max<std::size_t>(requiredSize, platform::DetailDataPathOffset) + 1, 0);
+    putU32(detail, 0, platform::DetailDataCbSize);
     os.SetupDiGetDeviceInterfaceDetailA(set, data, detail.data(), requiredSize, &requiredSize, nullptr);
     return detailPath(detail);
 }

@@ -33,6 +33,30 @@ struct GUID {
     std::uint8_t Data4[8] = {};
 };
 
+// The HID device interface class, {4D1E55B2-F16F-11CF-88CB-001111000030}.
+inline constexpr GUID HidInterfaceClassGuid{0x4D1E55B2, 0xF16F, 0x11CF, {0x88, 0xCB, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30}};
+
+inline bool SameGuid(const GUID& a, const GUID& b)
+{
+    if (a.Data1 != b.Data1 || a.Data2 != b.Data2 || a.Data3 != b.Data3)
+        return false;
+    for (int i = 0; i < 8; ++i)
+        if (a.Data4[i] != b.Data4[i])
+            return false;
+    return true;
+}
+
+inline constexpr std::uint32_t SPINT_ACTIVE = 0x1;
+inline constexpr NTSTATUS HIDP_STATUS_INVALID_PREPARSED_DATA = static_cast<NTSTATUS>(0xC0110001u);
+
+// SP_DEVICE_INTERFACE_DETAIL_DATA_A: a 32-bit little-endian cbSize, then the NUL-terminated ANSI device
+// path. cbSize is the record's declared size: 5 in a 32-bit process (packed to single bytes), 8 in a
+// 64-bit one; the detail call refuses any other value.
+inline constexpr std::uint32_t DetailDataSize32 = 5;
+inline constexpr std::uint32_t DetailDataSize64 = 8;
+inline constexpr std::uint32_t DetailDataCbSize = sizeof(void*) == 8 ? DetailDataSize64 : DetailDataSize32;
+inline constexpr std::uint32_t DetailDataPathOffset = 4;
+
 struct SECURITY_ATTRIBUTES {
     std::uint32_t nLength = 0;
     void* lpSecurityDescriptor = nullptr;

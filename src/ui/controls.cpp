@@ -145,11 +145,6 @@ float PictureBox::ScaleHeight() const
     return Height() - static_cast<float>(2 * borderPixels() * form().runtime().TwipsPerPixelX);
 }
 
-float PictureBox::ScaleWidth() const
-{
-    return Width() - static_cast<float>(2 * borderPixels() * form().runtime().TwipsPerPixelX);
-}
-
 void Timer::expire()
 {
     if (!Enabled() || tickRunning_ || tickPending_)

@@ -243,7 +243,6 @@ public:
     PictureBox(Form& form, const ControlRow& row) : Control(form, Kind::PictureBox, row) {}
     // Inner height: the outer height less the fixed-single 3-D border of two pixels on each side.
     float ScaleHeight() const;
-    float ScaleWidth() const;
     int borderPixels() const { return 2; }
 };
 

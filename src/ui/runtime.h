@@ -32,7 +32,6 @@ public:
     // inside DoEvents).
     void runHandler(const std::function<void()>& handler);
 
-    bool handlerRunning() const { return handlerDepth_ > 0; }
     std::size_t pendingEvents() const { return pending_.size(); }
 
     // Modal: returns when the user has closed the box.

@@ -16,28 +16,11 @@ namespace platform {
 
 namespace {
 
-// {4D1E55B2-F16F-11CF-88CB-001111000030}, the HID device interface class.
-constexpr GUID HidClassGuid{0x4D1E55B2, 0xF16F, 0x11CF, {0x88, 0xCB, 0x00, 0x11, 0x11, 0x00, 0x00, 0x30}};
-
-bool SameGuid(const GUID& a, const GUID& b)
-{
-    return a.Data1 == b.Data1 && a.Data2 == b.Data2 && a.Data3 == b.Data3
-           && std::memcmp(a.Data4, b.Data4, sizeof a.Data4) == 0;
-}
-
 // SP_DEVICE_INTERFACE_DATA.cbSize as a 32-bit and as a 64-bit caller declares the record.
 constexpr std::uint32_t InterfaceDataSize32 = 28;
 constexpr std::uint32_t InterfaceDataSize64 = sizeof(SP_DEVICE_INTERFACE_DATA);
-constexpr std::uint32_t SPINT_ACTIVE = 0x1;
 
-// SP_DEVICE_INTERFACE_DETAIL_DATA_A:
-// | offset | size | field                                                              |
-// |--------|------|--------------------------------------------------------------------|
-// | 0      | 4    | cbSize, little-endian: 5 (32-bit declaration) or 8 (64-bit)        |
-// | 4      | n+1  | DevicePath, NUL-terminated                                         |
-constexpr std::uint32_t DetailPathOffset = 4;
-constexpr std::uint32_t DetailSize32 = 5;
-constexpr std::uint32_t DetailSize64 = 8;
+// SP_DEVICE_INTERFACE_DETAIL_DATA_A: a caller of either width may come here, so both sizes are taken.
 
 std::uint32_t ReadU32Le(const std::uint8_t* bytes)
 {
@@ -45,7 +28,6 @@ std::uint32_t ReadU32Le(const std::uint8_t* bytes)
            | static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
 }
 
-constexpr NTSTATUS HIDP_STATUS_INVALID_PREPARSED_DATA = static_cast<NTSTATUS>(0xC0110001u);
 constexpr NTSTATUS STATUS_UNSUCCESSFUL = static_cast<NTSTATUS>(0xC0000001u);
 constexpr std::uint8_t VER_NT_WORKSTATION = 1;
 
@@ -123,7 +105,7 @@ const ReportLengths* LinuxPlatform::lengthsOf(OpenDevice& open)
 
 void LinuxPlatform::HidD_GetHidGuid(GUID& guid)
 {
-    guid = HidClassGuid;
+    guid = HidInterfaceClassGuid;
 }
 
 HDEVINFO LinuxPlatform::SetupDiGetClassDevsA(const GUID* classGuid, const char*, void*, std::uint32_t)
@@ -131,7 +113,7 @@ HDEVINFO LinuxPlatform::SetupDiGetClassDevsA(const GUID* classGuid, const char*,
     if (classGuid == nullptr)
         return INVALID_HANDLE_VALUE;
     DeviceSet set;
-    if (SameGuid(*classGuid, HidClassGuid))
+    if (SameGuid(*classGuid, HidInterfaceClassGuid))
         set.paths = backend_->enumerate();
     return store(std::move(set));
 }
@@ -140,11 +122,11 @@ bool LinuxPlatform::SetupDiEnumDeviceInterfaces(HDEVINFO set, void*, const GUID*
                                                 std::uint32_t memberIndex, SP_DEVICE_INTERFACE_DATA& data)
 {
     const DeviceSet* devices = find<DeviceSet>(set);
-    if (devices == nullptr || classGuid == nullptr || !SameGuid(*classGuid, HidClassGuid)
+    if (devices == nullptr || classGuid == nullptr || !SameGuid(*classGuid, HidInterfaceClassGuid)
         || (data.cbSize != InterfaceDataSize32 && data.cbSize != InterfaceDataSize64)
         || memberIndex >= devices->paths.size())
         return false;
-    data.InterfaceClassGuid = HidClassGuid;
+    data.InterfaceClassGuid = HidInterfaceClassGuid;
     data.Flags = SPINT_ACTIVE;
     data.Reserved = std::uintptr_t{memberIndex} + 1;  // names the interface for the detail call
     return true;
@@ -158,7 +140,7 @@ bool LinuxPlatform::SetupDiGetDeviceInterfaceDetailA(HDEVINFO set, const SP_DEVI
     if (devices == nullptr || data.Reserved == 0 || data.Reserved > devices->paths.size())
         return false;
     const std::string& path = devices->paths[data.Reserved - 1];
-    const auto required = static_cast<std::uint32_t>(DetailPathOffset + path.size() + 1);
+    const auto required = static_cast<std::uint32_t>(DetailDataPathOffset + path.size() + 1);
 
     if (detail == nullptr) {
         // The size query: it fails by design and only reports the size.
@@ -166,16 +148,16 @@ bool LinuxPlatform::SetupDiGetDeviceInterfaceDetailA(HDEVINFO set, const SP_DEVI
             *requiredSize = required;
         return false;
     }
-    if (detailSize < DetailPathOffset)
+    if (detailSize < DetailDataPathOffset)
         return false;
     const std::uint32_t cbSize = ReadU32Le(detail);
-    if (cbSize != DetailSize32 && cbSize != DetailSize64)
+    if (cbSize != DetailDataSize32 && cbSize != DetailDataSize64)
         return false;
     if (requiredSize != nullptr)
         *requiredSize = required;
     if (detailSize < required)
         return false;
-    std::memcpy(detail + DetailPathOffset, path.c_str(), path.size() + 1);
+    std::memcpy(detail + DetailDataPathOffset, path.c_str(), path.size() + 1);
     return true;
 }
 
