@@ -213,6 +213,8 @@ void SimulatedPlatform::attachOther(std::uint16_t vendorId, std::uint16_t produc
 
 void SimulatedPlatform::detach(SimulatedUnit& unit)
 {
+    if (attached(unit))
+        unit.powerLost();
     auto& present = impl_->present;
     present.erase(std::remove_if(present.begin(), present.end(), [&](const Impl::Device& d) { return d.unit == &unit; }),
                   present.end());

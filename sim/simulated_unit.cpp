@@ -144,6 +144,12 @@ void SimulatedUnit::resetClock(std::uint64_t nowMs)
     idleTo(nowMs);
 }
 
+void SimulatedUnit::powerLost()
+{
+    pendingStream_.clear();
+    inputReports_.clear();
+}
+
 void SimulatedUnit::idleTo(std::uint64_t nowMs)
 {
     if (receiver_) {

@@ -78,6 +78,8 @@ public:
     bool getFeature(std::uint8_t* buffer, std::uint32_t length);
     bool setFeature(const std::uint8_t* buffer, std::uint32_t length);
     void resetClock(std::uint64_t nowMs);  // attached or re-attached at nowMs
+    // Unplugged: the stream bytes and reports it had not sent yet are gone with its power.
+    void powerLost();
     // Nobody listened until nowMs (no handle open): what the receiver produced meanwhile went nowhere,
     // and reports resume at the unit's pace. What a test queued stays queued.
     void idleTo(std::uint64_t nowMs);

@@ -8,6 +8,7 @@
 #include "app/main_window.h"
 #include "build_config.h"
 #include "sim/simulated_platform.h"
+#include "sim/simulated_receiver.h"
 
 namespace {
 
@@ -200,6 +201,65 @@ TEST(PollTick, StreamBytesOfEveryFlaggedReportReachTheParser)
         return call.op == "ReadFile" && call.args == std::vector<std::uint32_t>{13000};
     });
     EXPECT_EQ(reads, 2);
+}
+
+TEST(PollTick, EveryTickEndsWithAYield)
+{
+    Spine spine;
+    int yields = 0;
+    spine.form.runtime().processPendingHook = [&yields] { ++yields; };
+    spine.start();
+    spine.tick();  // no unit: branch B
+    EXPECT_EQ(yields, 1);
+    spine.plug(U"A");
+    spine.tick();  // finds and opens it
+    spine.tick();  // branch A: a read with a status report and no stream
+    EXPECT_TRUE(spine.form.state.DeviceOpen);
+    EXPECT_EQ(yields, 3);
+}
+
+// A NAV-PVT whose position gives latitude `lat` (1e-7 degree), the rest zero.
+Bytes NavPvtFrame(std::int32_t lat)
+{
+    Bytes payload(92, 0);
+    for (int i = 0; i < 4; ++i)
+        payload[28 + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(lat) >> (8 * i));
+    return sim::UbxFrame(0x01, 0x07, payload);
+}
+
+// A user's unit switch delivered at a yield inside the walk: the walk goes on with the bytes already read.
+TEST(PollTick, UnitSwitchAtAYieldInsideTheWalkLetsTheWalkFinish)
+{
+    Spine spine;
+    spine.plug(U"A", 0x0106);
+    sim::SimulatedUnit& b = spine.plug(U"B", 0x0107);
+    spine.startAndSettle();
+    ASSERT_EQ(spine.openedVersion(), 0x0107);
+
+    Bytes stream = NavPvtFrame(10000000);
+    const Bytes second = NavPvtFrame(20000000);
+    stream.insert(stream.end(), second.begin(), second.end());
+    stream.resize((stream.size() + 61) / 62 * 62, 0);
+    for (std::size_t at = 0; at < stream.size(); at += 62) {
+        Bytes r = report(0x05, 1);
+        std::copy(stream.begin() + static_cast<std::ptrdiff_t>(at), stream.begin() + static_cast<std::ptrdiff_t>(at + 62),
+                  r.begin() + 3);
+        b.queueInputReport(r);
+    }
+    bool switched = false;
+    spine.form.runtime().processPendingHook = [&] {
+        if (!switched) {
+            switched = true;
+            spine.form.SerNo.userSelect(0);  // the user picks A while the first NAV-PVT yields
+        }
+    };
+
+    spine.tick();
+
+    EXPECT_TRUE(switched);
+    EXPECT_EQ(spine.openedVersion(), 0x0106);
+    EXPECT_EQ(spine.bus.openHandles(), 2);
+    EXPECT_EQ(spine.form.state.Latitude, 2.0);  // the second frame of the read was still walked
 }
 
 TEST(PollTick, FailedReadClosesTheUnitAndALaterTickReopensIt)

@@ -112,6 +112,43 @@ TEST_F(SimulatedUnitTest, StreamIsFramedIntoReportsWithZeroPaddingAndFlagSet)
     EXPECT_EQ(Bytes(carried.begin() + 150, carried.end()), Bytes(36, 0));
 }
 
+TEST_F(SimulatedUnitTest, StreamTricklingInIsPaddedOnlyAfterTheBurstEnds)
+{
+    sim::SimulatedUnit& u = bus.attach(unit());
+    auto receiver = std::make_unique<ScriptedReceiver>();
+    // 10 bytes at every endpoint moment for 40 ms, then silence: 100 bytes that must arrive unbroken.
+    for (std::uint64_t at = 4; at <= 40; at += 4)
+        receiver->script.emplace(at, Bytes(10, static_cast<std::uint8_t>(at)));
+    u.setReceiver(std::move(receiver));
+    const platform::HANDLE h = openOnly();
+
+    const auto reports = poll(h, 60);
+    Bytes carried;
+    for (const Bytes& r : reports)
+        if (r[2] != 0)
+            carried.insert(carried.end(), r.begin() + 3, r.end());
+    ASSERT_EQ(carried.size(), 2 * 62u);  // one whole report, then the rest padded once the burst ended
+    for (std::size_t i = 0; i < 100; ++i)
+        EXPECT_EQ(carried[i], 4 * (i / 10 + 1)) << i;
+    EXPECT_EQ(Bytes(carried.begin() + 100, carried.end()), Bytes(24, 0));
+}
+
+TEST_F(SimulatedUnitTest, UnpluggingLosesWhatTheUnitHadNotSent)
+{
+    sim::SimulatedUnit& u = bus.attach(unit());
+    platform::HANDLE h = openOnly();
+    u.queueStream(sequence(62 * 4));
+    ASSERT_EQ(poll(h, 10).size(), 2u);
+
+    bus.detach(u);
+    bus.CloseHandle(h);
+    bus.advance(5000);
+    bus.reattach(u);
+    h = openOnly();
+    for (const Bytes& r : poll(h, 300))
+        EXPECT_EQ(r[2], 0) << "a stream byte from before the unplug";
+}
+
 TEST_F(SimulatedUnitTest, StreamReportsFollowThePaceOfTheEndpoint)
 {
     sim::SimulatedUnit& u = bus.attach(unit());
