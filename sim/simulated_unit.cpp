@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "build_config.h"
+
 namespace sim {
 
 namespace {
@@ -39,6 +41,14 @@ std::uint16_t u16At(const std::vector<std::uint8_t>& bytes, std::size_t offset)
 }
 
 }  // namespace
+
+UnitDescription UnitOfThisBuild()
+{
+    UnitDescription description;
+    description.vendorId = config::UnitVendorId;
+    description.productId = config::UnitProductId;
+    return description;
+}
 
 SimulatedUnit::SimulatedUnit(UnitDescription description, UnitSettings settings)
     : description_(std::move(description)), configuration_(description_.versionNumber, settings)

@@ -27,6 +27,9 @@ struct UnitDescription {
     std::uint16_t featureReportLength = 65;  // likewise
 };
 
+// A unit with the vendor and product IDs this build looks for, firmware 1.07.
+UnitDescription UnitOfThisBuild();
+
 // Status flag bits of input report byte 1.
 inline constexpr std::uint8_t StatusGpsSignalOk = app::StatusGpsSignalOk;
 inline constexpr std::uint8_t StatusAntennaOk = app::StatusAntennaOk;

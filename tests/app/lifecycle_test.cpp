@@ -6,7 +6,6 @@
 
 #include "app/lifecycle.h"
 #include "app/main_window.h"
-#include "build_config.h"
 #include "sim/simulated_platform.h"
 #include "sim/simulated_receiver.h"
 
@@ -33,9 +32,7 @@ public:
 
     sim::SimulatedUnit& plug(std::u32string serial, std::uint16_t version = 0x0107, std::uint16_t inputLength = 65)
     {
-        sim::UnitDescription d;
-        d.vendorId = config::UnitVendorId;
-        d.productId = config::UnitProductId;
+        sim::UnitDescription d = sim::UnitOfThisBuild();
         d.versionNumber = version;
         d.serial = std::move(serial);
         d.manufacturer = U"Tvox";

@@ -23,9 +23,7 @@ class DiagnosticsClick : public ::testing::Test {
 protected:
     DiagnosticsClick()
     {
-        sim::UnitDescription description;
-        description.vendorId = config::UnitVendorId;
-        description.productId = config::UnitProductId;
+        sim::UnitDescription description = sim::UnitOfThisBuild();
         description.serial = U"SN-0042";
         unit = &os.attach(description);
 

@@ -66,9 +66,7 @@ TEST_F(MapLinkClick, BothLabelsOpenTheSamePosition)
 
 TEST_F(MapLinkClick, DoesNothingBeforeTheFirstPositionAfterAScan)
 {
-    sim::UnitDescription description;
-    description.vendorId = config::UnitVendorId;
-    description.productId = config::UnitProductId;
+    sim::UnitDescription description = sim::UnitOfThisBuild();
     description.serial = U"SN-0042";
     os.attach(description);
     SetPosition(51.25, -0.5);  // from the unit before

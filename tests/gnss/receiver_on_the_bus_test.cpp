@@ -6,7 +6,6 @@
 
 #include "app/lifecycle.h"
 #include "app/main_window.h"
-#include "build_config.h"
 #include "sim/simulated_platform.h"
 #include "sim/capture_replay.h"
 #include "sim/simulated_receiver.h"
@@ -16,9 +15,7 @@ namespace {
 TEST(ReceiverOnTheBus, WindowShowsTimePositionAndSatellitesAfterTheWarmUp)
 {
     sim::SimulatedPlatform bus;
-    sim::UnitDescription d;
-    d.vendorId = config::UnitVendorId;
-    d.productId = config::UnitProductId;
+    sim::UnitDescription d = sim::UnitOfThisBuild();
     d.serial = U"RX-1";
     d.manufacturer = U"Tvox";
     d.product = U"KSQ-5528";
@@ -62,9 +59,7 @@ TEST(ReceiverOnTheBus, WindowShowsTimePositionAndSatellitesAfterTheWarmUp)
 TEST(ReceiverOnTheBus, RecordedCaptureReachesTheWindowThroughTheReports)
 {
     sim::SimulatedPlatform bus;
-    sim::UnitDescription d;
-    d.vendorId = config::UnitVendorId;
-    d.productId = config::UnitProductId;
+    sim::UnitDescription d = sim::UnitOfThisBuild();
     d.serial = U"REC-1";
     sim::SimulatedUnit& unit = bus.attach(d);
     auto replay = sim::CaptureReplay::fromFile(std::string(TEMPRAVOX_SHARED_UBX_DIR) + "/gpsd-ublox-neo-m8n.ubx",

@@ -6,7 +6,6 @@
 #include <variant>
 
 #include "app/main_window.h"
-#include "build_config.h"
 #include "hid/unit_finder.h"
 #include "sim/simulated_platform.h"
 
@@ -34,9 +33,7 @@ void attachAll(sim::SimulatedPlatform& bus, const Devices& devices)
             continue;
         }
         const auto& unit = std::get<BusUnit>(device);
-        sim::UnitDescription d;
-        d.vendorId = config::UnitVendorId;
-        d.productId = config::UnitProductId;
+        sim::UnitDescription d = sim::UnitOfThisBuild();
         d.serial = unit.serial;
         d.versionNumber = unit.tag;
         d.featureReportLength = 21;
@@ -109,9 +106,7 @@ TEST(ScanUsbDevices, FindingNothingLeavesTheLastUnitsDisplay)
 {
     sim::SimulatedPlatform bus;
     app::frmMain form{bus};
-    sim::UnitDescription d;
-    d.vendorId = config::UnitVendorId;
-    d.productId = config::UnitProductId;
+    sim::UnitDescription d = sim::UnitOfThisBuild();
     d.serial = U"TVX01";
     sim::SimulatedUnit& unit = bus.attach(d);
     hid::Scan_USB_devices(form);

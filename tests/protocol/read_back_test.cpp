@@ -4,7 +4,9 @@
 #include <optional>
 
 #include "hex.h"
+#include "stored_settings.h"
 #include "protocol/command_reports.h"
+#include "build_config.h"
 #include "protocol/device_info.h"
 #include "window_on_bus.h"
 
@@ -40,20 +42,6 @@ protected:
     bool windowEnabled() const { return form.Diagnostics.Enabled() && form.Factory.Enabled() && form.Status.Visible(); }
 };
 
-sim::UnitSettings Stored()
-{
-    sim::UnitSettings settings;
-    settings.outputEnabled = true;
-    settings.frequencyHz = 10000000;
-    settings.frequencyFraction = 0x80000000u;  // one half: the fraction is unsigned
-    settings.gnssMask = 0x41;
-    settings.dynamicModel = 8;
-    settings.antennaCurrent = 23;
-    settings.fll = true;
-    settings.lowPower = true;
-    return settings;
-}
-
 struct FirmwareRow {
     const char* legend;
     std::uint16_t version;
@@ -73,7 +61,7 @@ class FirmwareReadBack : public ReadBack, public testing::WithParamInterface<Fir
 TEST_P(FirmwareReadBack, AppliesTheFieldsOfItsFirmware)
 {
     const FirmwareRow& row = GetParam();
-    sim::SimulatedUnit& unit = readUnit(row.version, Stored());
+    sim::SimulatedUnit& unit = readUnit(row.version, protocoltest::EverySettingSet());
 
     EXPECT_EQ(form.lblManuf.Caption(), " Tvox");
     EXPECT_EQ(form.lblProduct.Caption(), " KSQ-5528");
@@ -110,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ReadBack, ReceiverSettingsOf107)
 {
-    readUnit(0x0107, Stored());
+    readUnit(0x0107, protocoltest::EverySettingSet());
     // Byte 11 = 0x41: GPS and GLONASS.
     EXPECT_EQ(form.GNSS_GPS.Value(), 1);
     EXPECT_EQ(form.GNSS_SBAS.Value(), 0);
@@ -132,7 +120,7 @@ class DynamicModelReadBack : public ReadBack, public testing::WithParamInterface
 
 TEST_P(DynamicModelReadBack, SelectsItsEntry)
 {
-    sim::UnitSettings settings = Stored();
+    sim::UnitSettings settings = protocoltest::EverySettingSet();
     settings.dynamicModel = GetParam().code;
     readUnit(0x0107, settings);
     EXPECT_EQ(form.dynmodel.ListIndex(), GetParam().listIndex);
@@ -147,13 +135,13 @@ INSTANTIATE_TEST_SUITE_P(Codes, DynamicModelReadBack,
 TEST_F(ReadBack, FrequencyIsWrittenWithTheUsersDecimalSeparator)
 {
     form.runtime().DecimalSeparator = ',';
-    readUnit(0x0107, Stored());
+    readUnit(0x0107, protocoltest::EverySettingSet());
     EXPECT_EQ(form.Out1Freq.Text(), "10000000,5");
 }
 
 TEST_F(ReadBack, NegativeWholeHertzIsSigned)
 {
-    sim::UnitSettings settings = Stored();
+    sim::UnitSettings settings = protocoltest::EverySettingSet();
     settings.frequencyHz = 0xFFFFFFFFu;  // -1 as the report's signed field
     readUnit(0x0104, settings);
     EXPECT_EQ(form.Out1Freq.Text(), "-1");
@@ -163,7 +151,7 @@ TEST_F(ReadBack, NegativeWholeHertzIsSigned)
 // so the frequency box does not get the focus.
 TEST_F(ReadBack, OutputOffDisablesTheFrequencyControlsThroughTheOut1enHandler)
 {
-    sim::UnitSettings settings = Stored();
+    sim::UnitSettings settings = protocoltest::EverySettingSet();
     settings.outputEnabled = false;
     readUnit(0x0107, settings);
     EXPECT_EQ(form.OUT1EN.Value(), 0);
@@ -187,7 +175,7 @@ class Refusal : public ReadBack, public testing::WithParamInterface<RefusalRow> 
 TEST_P(Refusal, ShowsTheMessageAndSendsNothing)
 {
     const RefusalRow& row = GetParam();
-    sim::SimulatedUnit& unit = readUnit(row.version, Stored());
+    sim::SimulatedUnit& unit = readUnit(row.version, protocoltest::EverySettingSet());
 
     EXPECT_EQ(form.state.FirmwareMajor, row.major);
     ASSERT_EQ(messages.size(), 1u);
@@ -215,9 +203,9 @@ INSTANTIATE_TEST_SUITE_P(Versions, Refusal,
 // let the previous unit's version decide: a 2.05 unit read after a 1.07 one is still refused.
 TEST_F(ReadBack, UnreadableManufacturerDoesNotLeaveThePreviousUnitsVersion)
 {
-    readUnit(0x0107, Stored());
+    readUnit(0x0107, protocoltest::EverySettingSet());
     close();
-    sim::SimulatedUnit& second = attach(0x0205, Stored());
+    sim::SimulatedUnit& second = attach(0x0205, protocoltest::EverySettingSet());
     second.failManufacturer = true;
     open(second);
     protocol::ReadDeviceInfo(form);
@@ -231,7 +219,7 @@ TEST_F(ReadBack, UnreadableManufacturerDoesNotLeaveThePreviousUnitsVersion)
 
 TEST_F(ReadBack, FailedConfigurationReadStillLoadsAndEnables)
 {
-    sim::SimulatedUnit& unit = attach(0x0107, Stored());
+    sim::SimulatedUnit& unit = attach(0x0107, protocoltest::EverySettingSet());
     unit.failGetFeature = true;
     open(unit);
     protocol::ReadDeviceInfo(form);
@@ -321,7 +309,7 @@ TEST(ReadBackLayout, OptionalFieldsFollowTheFirmware)
 // switched on.
 TEST_F(ReadBack, ShortReportReadsMissingFieldsAsZero)
 {
-    sim::SimulatedUnit& unit = readUnit(0x0107, Stored(), 12);
+    sim::SimulatedUnit& unit = readUnit(0x0107, protocoltest::EverySettingSet(), 12);
     EXPECT_EQ(form.Out1Freq.Text(), "10000000.5");
     EXPECT_EQ(form.state.GnssMask, 0x41);
     EXPECT_EQ(form.dynmodel.ListIndex(), 1);
@@ -348,7 +336,7 @@ TEST_F(ReadBack, NoUnitOpenClearsTheIdentityAndReadsNothing)
 // What the commands change, the next read-back shows.
 TEST_F(ReadBack, CommandsSentShowInTheNextReadBack)
 {
-    sim::SimulatedUnit& unit = readUnit(0x0107, Stored());
+    sim::SimulatedUnit& unit = readUnit(0x0107, protocoltest::EverySettingSet());
     protocol::CommandReport frequency(protocol::CommandCode::CmdSetFrequencyFractional,
                                       form.state.Capabilities.FeatureReportByteLength);
     frequency.u32(2, 0x40000000u).u32(6, 10);

@@ -6,26 +6,13 @@
 #include <tuple>
 
 #include "hex.h"
+#include "stored_settings.h"
 #include "sim/unit_configuration.h"
 
 namespace {
 
 using testing_hex::Bytes;
 using testing_hex::Hex;
-
-sim::UnitSettings Everything()
-{
-    sim::UnitSettings settings;
-    settings.outputEnabled = true;
-    settings.frequencyHz = 10000000;
-    settings.frequencyFraction = 0x80000000u;
-    settings.gnssMask = 0x41;
-    settings.dynamicModel = 8;
-    settings.antennaCurrent = 23;
-    settings.fll = true;
-    settings.lowPower = true;
-    return settings;
-}
 
 struct ReportRow {
     const char* legend;
@@ -41,7 +28,7 @@ class ConfigurationReport : public testing::TestWithParam<ReportRow> {};
 TEST_P(ConfigurationReport, CarriesTheFieldsOfItsFirmware)
 {
     const ReportRow& row = GetParam();
-    const sim::UnitConfiguration configuration(row.version, Everything());
+    const sim::UnitConfiguration configuration(row.version, protocoltest::EverySettingSet());
     EXPECT_EQ(Hex(configuration.featureReport(row.length)), Hex(Bytes(row.bytes))) << row.legend;
 }
 
@@ -86,7 +73,7 @@ class CommandApplied : public testing::TestWithParam<CommandRow> {};
 TEST_P(CommandApplied, ChangesWhatTheFirmwareHas)
 {
     const CommandRow& row = GetParam();
-    sim::UnitSettings start = Everything();
+    sim::UnitSettings start = protocoltest::EverySettingSet();
     start.outputEnabled = false;
     start.fll = false;
     start.lowPower = false;

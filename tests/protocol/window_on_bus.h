@@ -10,7 +10,6 @@
 #include "app/control_state.h"
 #include "app/main_window.h"
 #include "gnss/satellite_chart.h"
-#include "build_config.h"
 #include "sim/bus_walk.h"
 #include "sim/simulated_platform.h"
 
@@ -31,9 +30,7 @@ protected:
     sim::SimulatedUnit& attach(std::uint16_t versionNumber, sim::UnitSettings settings = {},
                                std::uint16_t featureReportLength = 65)
     {
-        sim::UnitDescription description;
-        description.vendorId = config::UnitVendorId;
-        description.productId = config::UnitProductId;
+        sim::UnitDescription description = sim::UnitOfThisBuild();
         description.versionNumber = versionNumber;
         description.serial = U"TVX" + std::u32string(1, static_cast<char32_t>(U'0' + units_.size()));
         description.manufacturer = U"Tvox";

@@ -14,7 +14,6 @@
 #include <memory>
 
 #include "app/main_window.h"
-#include "build_config.h"
 #include "sim/simulated_platform.h"
 #include "sim/simulated_receiver.h"
 #include "ui/qt/qt_binding.h"
@@ -26,9 +25,7 @@ constexpr int RunMs = 10000;
 
 void AttachUnit(sim::SimulatedPlatform& bus)
 {
-    sim::UnitDescription description;
-    description.vendorId = config::UnitVendorId;
-    description.productId = config::UnitProductId;
+    sim::UnitDescription description = sim::UnitOfThisBuild();
     description.versionNumber = 0x0107;
     description.serial = U"TVX107C";
     description.manufacturer = U"Tempravox";

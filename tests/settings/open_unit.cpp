@@ -1,6 +1,5 @@
 #include "open_unit.h"
 
-#include "build_config.h"
 #include "protocol/hex.h"
 #include "sim/bus_walk.h"
 #include "ui/number_text.h"
@@ -40,9 +39,7 @@ std::vector<ui::CheckBox*> GnssBoxes(app::frmMain& form)
 void OpenUnit::open(std::uint16_t versionNumber, sim::UnitSettings settings)
 {
     ASSERT_EQ(unit, nullptr) << "one unit per test";
-    sim::UnitDescription description;
-    description.vendorId = config::UnitVendorId;
-    description.productId = config::UnitProductId;
+    sim::UnitDescription description = sim::UnitOfThisBuild();
     description.versionNumber = versionNumber;
     description.serial = U"TV0001";
     description.manufacturer = U"Maker";

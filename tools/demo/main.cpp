@@ -14,7 +14,6 @@
 #include <string>
 
 #include "app/main_window.h"
-#include "build_config.h"
 #include "sim/simulated_platform.h"
 #include "sim/simulated_receiver.h"
 #include "ui/qt/qt_binding.h"
@@ -34,9 +33,7 @@ struct DemoUnit {
 
 sim::SimulatedUnit& attach(sim::SimulatedPlatform& bus, const DemoUnit& demo)
 {
-    sim::UnitDescription description;
-    description.vendorId = config::UnitVendorId;
-    description.productId = config::UnitProductId;
+    sim::UnitDescription description = sim::UnitOfThisBuild();
     description.versionNumber = demo.versionNumber;
     description.serial = demo.serial;
     description.manufacturer = U"Tempravox demo";
