@@ -170,14 +170,8 @@ TEST(PollTick, StreamBytesOfEveryFlaggedReportReachTheParser)
     spine.startAndSettle();
     // MON-VER with payload "XYZ" over three reports of 5 stream bytes; a report with byte 2 = 0 in
     // between carries bytes that would break the frame if they were passed on.
-    Bytes frame{0xB5, 0x62, 0x0A, 0x04, 0x03, 0x00, 'X', 'Y', 'Z'};
-    std::uint8_t ckA = 0, ckB = 0;
-    for (std::size_t i = 2; i < frame.size(); ++i) {
-        ckA = static_cast<std::uint8_t>(ckA + frame[i]);
-        ckB = static_cast<std::uint8_t>(ckB + ckA);
-    }
-    frame.push_back(ckA);
-    frame.push_back(ckB);
+    const Bytes payload{'X', 'Y', 'Z'};
+    const Bytes frame = sim::UbxFrame(0x0A, 0x04, payload);
     std::vector<Bytes> reports{report(0x05, 1, 8), report(0x05, 0, 8), report(0x05, 1, 8), report(0x05, 1, 8, 0)};
     std::copy(frame.begin(), frame.begin() + 5, reports[0].begin() + 3);
     std::copy(frame.begin(), frame.begin() + 5, reports[1].begin() + 3);
