@@ -3,6 +3,7 @@
 // functions taking frmMain&.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,11 @@ public:
 
     platform::Platform& os;
     AppState state;
+
+    // For tools and tests that follow what the window makes of the stream: told after each frame that
+    // passed its checksum whether it was a navigation message the window acted on. The window itself
+    // installs none.
+    std::function<void(frmMain& form, bool actedOn)> UbxMessageHandled;
 
     // Controls, in the order the window creates them.
     ui::ComboBox dynmodel;

@@ -12,12 +12,6 @@ namespace gnss {
 
 namespace {
 
-UbxMessageObserver& installedObserver()
-{
-    static UbxMessageObserver installed;
-    return installed;
-}
-
 Payload currentPayload(const app::AppState& s)
 {
     const auto length = static_cast<std::size_t>(std::max<std::int16_t>(s.UbxPayloadLength, 0));
@@ -79,8 +73,8 @@ bool actOnNavMessage(app::frmMain& form)
 void HandleUbxMessage(app::frmMain& form)
 {
     const bool actedOn = actOnNavMessage(form);
-    if (const UbxMessageObserver& observer = installedObserver())
-        observer(form, actedOn);
+    if (form.UbxMessageHandled)
+        form.UbxMessageHandled(form, actedOn);
 }
 
 std::string PositionText(double latitude, double longitude, double altitudeMetres, char decimalSeparator)
@@ -100,11 +94,6 @@ std::string UtcText(const NavPvt& pvt)
     std::snprintf(text, sizeof text, " %u.%02u.%02u %02u:%02u:%02u", unsigned{pvt.year}, unsigned{pvt.month},
                   unsigned{pvt.day}, unsigned{pvt.hour}, unsigned{pvt.min}, unsigned{pvt.sec});
     return text;
-}
-
-void SetUbxMessageObserver(UbxMessageObserver observer)
-{
-    installedObserver() = std::move(observer);
 }
 
 }  // namespace gnss

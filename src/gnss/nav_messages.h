@@ -22,10 +22,5 @@ std::string PositionText(double latitude, double longitude, double altitudeMetre
 // " 2000.04.02 09:05:07".
 std::string UtcText(const NavPvt& pvt);
 
-// Told after each HandleUbxMessage call whether it acted on the frame (a NAV-PVT, NAV-CLOCK or NAV-SAT
-// it could read); the frame's class and id are still in AppState. For tools that report what the window
-// does with a stream; the window itself installs none.
-using UbxMessageObserver = std::function<void(app::frmMain& form, bool actedOn)>;
-void SetUbxMessageObserver(UbxMessageObserver observer);
 
 }  // namespace gnss

@@ -87,13 +87,12 @@ class GnssWindow : public ::testing::Test {
 protected:
     GnssWindow()
     {
-        gnss::SetUbxMessageObserver([this](app::frmMain& f, bool actedOn) {
+        form.UbxMessageHandled = [this](app::frmMain& f, bool actedOn) {
             const auto& s = f.state;
             handled.push_back({s.UbxClass, s.UbxId,
                                {s.UbxPayload.begin(), s.UbxPayload.begin() + s.UbxPayloadLength}, actedOn});
-        });
+        };
     }
-    ~GnssWindow() override { gnss::SetUbxMessageObserver(nullptr); }
 
     void feed(const std::vector<std::uint8_t>& bytes)
     {

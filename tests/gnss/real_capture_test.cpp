@@ -71,7 +71,7 @@ TEST_P(RealCapture, EveryMessageAsTheReferenceDecodesIt)
 
     std::size_t line = 0;
     std::size_t frames = 0;
-    gnss::SetUbxMessageObserver([&](app::frmMain& f, bool actedOn) {
+    form.UbxMessageHandled = [&](app::frmMain& f, bool actedOn) {
         ++frames;
         if (!actedOn)
             return;
@@ -104,7 +104,7 @@ TEST_P(RealCapture, EveryMessageAsTheReferenceDecodesIt)
         default:
             ADD_FAILURE() << "acted on id " << int{s.UbxId};
         }
-    });
+    };
     feed(capture);
     EXPECT_EQ(line, expected.size() - 1) << "messages acted on";
     EXPECT_EQ(expected.back(), "{\"frames\":" + std::to_string(frames) + "}");

@@ -88,7 +88,7 @@ TEST_F(GnssWindow, LongestFrameFitsAndLeavesTheRestOfTheBufferAlone)
 TEST_F(GnssWindow, StateNamesTheByteAwaitedAndHandlerRunsBeforeTheReturnToHunting)
 {
     std::int16_t stateDuringHandler = -1;
-    gnss::SetUbxMessageObserver([&](app::frmMain& f, bool) { stateDuringHandler = f.state.ParserState; });
+    form.UbxMessageHandled = [&](app::frmMain& f, bool) { stateDuringHandler = f.state.ParserState; };
     const std::vector<std::uint8_t> frame = Hex(A);
     const UbxAwaiting after[] = {UbxAwaiting::SecondSync, UbxAwaiting::Class,   UbxAwaiting::Id,
                                  UbxAwaiting::LengthLow,  UbxAwaiting::LengthHigh, UbxAwaiting::Payload,

@@ -60,16 +60,11 @@ std::string JsonFloat(float value)
 
 StreamDump::StreamDump(std::ostream& out) : out_(out), window_(os_)
 {
-    gnss::SetUbxMessageObserver([this](app::frmMain&, bool actedOn) {
+    window_.form.UbxMessageHandled = [this](app::frmMain&, bool actedOn) {
         ++frames_;
         if (actedOn)
             writeMessage();
-    });
-}
-
-StreamDump::~StreamDump()
-{
-    gnss::SetUbxMessageObserver(nullptr);
+    };
 }
 
 void StreamDump::feed(std::span<const std::uint8_t> bytes)

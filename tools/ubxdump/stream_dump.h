@@ -22,7 +22,6 @@ class StreamDump {
 public:
     // Watches the window's message handling while it lives; one at a time.
     explicit StreamDump(std::ostream& out);
-    ~StreamDump();
     StreamDump(const StreamDump&) = delete;
     StreamDump& operator=(const StreamDump&) = delete;
 
