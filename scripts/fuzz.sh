@@ -26,7 +26,7 @@ cmake --build build-fuzz --target ubx_stream_fuzzer report_descriptor_fuzzer -j2
 # (0: decimal point, clock not armed).
 corpus=build-fuzz/corpus/ubx_stream
 mkdir -p "$corpus" build-fuzz/artifacts
-for capture in ../shared/ubx/*.ubx; do
+for capture in tests/data/ubx/*.ubx; do
     [ -e "$capture" ] || continue
     name=$(basename "$capture" .ubx)
     split -b 8191 -d -a 3 "$capture" "build-fuzz/piece-$name-"

@@ -58,12 +58,12 @@ TEST(CaptureReplay, IgnoresCfgMsgAndSurvivesEmptyCapturesAndZeroDuration)
 TEST(CaptureReplay, FileThatCannotBeReadGivesNone)
 {
     EXPECT_EQ(sim::CaptureReplay::fromFile("/nonexistent/capture.ubx", 1000), nullptr);
-    EXPECT_EQ(sim::CaptureReplay::fromFile(TEMPRAVOX_SHARED_UBX_DIR, 1000), nullptr);
+    EXPECT_EQ(sim::CaptureReplay::fromFile(TEMPRAVOX_UBX_CAPTURE_DIR, 1000), nullptr);
 }
 
 TEST_F(GnssWindow, ReplayedCaptureGivesTheFramesOfTheFile)
 {
-    const auto replay = sim::CaptureReplay::fromFile(std::string(TEMPRAVOX_SHARED_UBX_DIR) + "/gpsd-ublox-neo-m8n.ubx",
+    const auto replay = sim::CaptureReplay::fromFile(std::string(TEMPRAVOX_UBX_CAPTURE_DIR) + "/gpsd-ublox-neo-m8n.ubx",
                                                      10'000, false);
     ASSERT_NE(replay, nullptr);
     for (std::uint64_t t = 0; t <= 10'000; t += 10) {

@@ -63,7 +63,7 @@ class RealCapture : public GnssWindow, public ::testing::WithParamInterface<cons
 
 TEST_P(RealCapture, EveryMessageAsTheReferenceDecodesIt)
 {
-    const std::string base = std::string(TEMPRAVOX_SHARED_UBX_DIR) + "/" + GetParam();
+    const std::string base = std::string(TEMPRAVOX_UBX_CAPTURE_DIR) + "/" + GetParam();
     const std::vector<std::uint8_t> capture = readBytes(base + ".ubx");
     const std::vector<std::string> expected = readLines(base + ".ubxdump.jsonl");
     ASSERT_FALSE(capture.empty());

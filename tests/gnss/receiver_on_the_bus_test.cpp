@@ -62,7 +62,7 @@ TEST(ReceiverOnTheBus, RecordedCaptureReachesTheWindowThroughTheReports)
     sim::UnitDescription d = sim::UnitOfThisBuild();
     d.serial = U"REC-1";
     sim::SimulatedUnit& unit = bus.attach(d);
-    auto replay = sim::CaptureReplay::fromFile(std::string(TEMPRAVOX_SHARED_UBX_DIR) + "/gpsd-ublox-neo-m8n.ubx",
+    auto replay = sim::CaptureReplay::fromFile(std::string(TEMPRAVOX_UBX_CAPTURE_DIR) + "/gpsd-ublox-neo-m8n.ubx",
                                                1000, false);
     ASSERT_TRUE(replay);
     unit.setReceiver(std::move(replay));

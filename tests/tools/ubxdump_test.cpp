@@ -38,19 +38,19 @@ ProgramRun ubxdump(const std::string& arguments)
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(out), readText(err)};
 }
 
-const std::string Shared = TEMPRAVOX_SHARED_UBX_DIR;
+const std::string CaptureDir = TEMPRAVOX_UBX_CAPTURE_DIR;
 
 class Captures : public testing::TestWithParam<const char*> {};
 
 TEST_P(Captures, OutputMatchesTheReferenceByteForByte)
 {
-    const ProgramRun run = ubxdump("'" + Shared + "/" + GetParam() + ".ubx'");
+    const ProgramRun run = ubxdump("'" + CaptureDir + "/" + GetParam() + ".ubx'");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out, readText(Shared + "/" + GetParam() + ".ubxdump.jsonl"));
+    EXPECT_EQ(run.out, readText(CaptureDir + "/" + GetParam() + ".ubxdump.jsonl"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Shared, Captures,
+INSTANTIATE_TEST_SUITE_P(Recorded, Captures,
                          testing::Values("gpsd-ublox-neo-m8n", "gpsd-ublox-zed-f9r", "pyubx2-pygpsdata-MIXED"),
                          [](const auto& info) {
                              std::string name = info.param;
@@ -62,9 +62,9 @@ INSTANTIATE_TEST_SUITE_P(Shared, Captures,
 
 TEST(Ubxdump, ReadsStandardInputWithoutAFile)
 {
-    const ProgramRun run = ubxdump("< '" + Shared + "/gpsd-ublox-neo-m8n.ubx'");
+    const ProgramRun run = ubxdump("< '" + CaptureDir + "/gpsd-ublox-neo-m8n.ubx'");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, readText(Shared + "/gpsd-ublox-neo-m8n.ubxdump.jsonl"));
+    EXPECT_EQ(run.out, readText(CaptureDir + "/gpsd-ublox-neo-m8n.ubxdump.jsonl"));
     EXPECT_EQ(ubxdump("< /dev/null").out, "{\"frames\":0}\n");
 }
 
