@@ -24,12 +24,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     platform::NullPlatform os;
     ubxdump::HeadlessWindow window(os, data[0] & 0x01 ? ',' : '.');
-    app::frmMain& form = window.form;
+    window::frmMain& form = window.form;
     form.state.SetClockArmed = (data[0] & 0x02) != 0;
 
     for (std::size_t i = 1; i < size; ++i) {
         gnss::ParseUbxByte(form, data[i]);
-        const app::AppState& s = form.state;
+        const window::AppState& s = form.state;
         check(s.ParserState >= 0 && s.ParserState <= 8);
         check(s.UbxPayloadLength >= 0 && s.UbxPayloadIndex >= 0);
         if (s.ParserState == static_cast<std::int16_t>(gnss::UbxAwaiting::Payload))

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/input_report.h"
+#include "protocol/input_report.h"
 #include "sim/stream_source.h"
 #include "sim/unit_configuration.h"
 
@@ -31,8 +31,8 @@ struct UnitDescription {
 UnitDescription UnitOfThisBuild();
 
 // Status flag bits of input report byte 1.
-inline constexpr std::uint8_t StatusGpsSignalOk = app::StatusGpsSignalOk;
-inline constexpr std::uint8_t StatusAntennaOk = app::StatusAntennaOk;
+inline constexpr std::uint8_t StatusGpsSignalOk = protocol::StatusGpsSignalOk;
+inline constexpr std::uint8_t StatusAntennaOk = protocol::StatusAntennaOk;
 
 class SimulatedUnit {
 public:

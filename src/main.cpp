@@ -13,6 +13,6 @@ int main(int, char* argv[])
     char* qtArgv[] = {argv[0] ? argv[0] : programName, nullptr};
     QApplication application(qtArgc, qtArgv);
     platform::LinuxPlatform os(ui::qt::OpenUrl);
-    app::frmMain window(os);
+    window::frmMain window(os);
     return ui::qt::RunForm(application, window);
 }

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "app/control_state.h"
-#include "app/main_window.h"
+#include "window/control_state.h"
+#include "protocol/input_report.h"
+#include "window/main_window.h"
 #include "gnss/satellite_chart.h"
 #include "gnss/ubx_parser.h"
 #include "hid/unit_finder.h"
@@ -16,14 +17,14 @@ namespace {
 
 // Each read asks for the buffer's highest index, so one tick takes everything queued since the last.
 constexpr std::uint32_t ReadSize = 13000;
-static_assert(ReadSize < sizeof(AppState::InputReport));
+static_assert(ReadSize < sizeof(window::AppState::InputReport));
 
 constexpr int IntervalAfterReadMs = 10;
 constexpr int IntervalWithoutUnitMs = 100;
 
 void closeUnit(frmMain& form)
 {
-    AppState& s = form.state;
+    window::AppState& s = form.state;
     s.DeviceOpen = false;
     form.os.CloseHandle(s.DeviceHandle);
     form.os.CloseHandle(s.OverlappedHandle);
@@ -31,10 +32,10 @@ void closeUnit(frmMain& form)
 
 void showStatus(frmMain& form, std::uint8_t flags)
 {
-    if (!(flags & StatusAntennaOk)) {
+    if (!(flags & protocol::StatusAntennaOk)) {
         form.Status.Caption(" GPS antenna shorted");
         form.Status.BackStyle(1);  // opaque: the light-red back colour shows
-    } else if (flags & StatusGpsSignalOk) {
+    } else if (flags & protocol::StatusGpsSignalOk) {
         form.Status.Caption(" GPS signal OK");
         form.Status.BackStyle(0);
     } else {
@@ -45,7 +46,7 @@ void showStatus(frmMain& form, std::uint8_t flags)
 
 void readInputReports(frmMain& form)
 {
-    AppState& s = form.state;
+    window::AppState& s = form.state;
     s.InputReport[0] = 0;
     std::uint32_t count = 0;
     if (!form.os.ReadFile(s.DeviceHandle, s.InputReport.data(), ReadSize, &count, &s.Overlapped)) {
@@ -62,7 +63,7 @@ void readInputReports(frmMain& form)
     count = std::min(count, ReadSize);  // a count beyond what was asked must not walk past the buffer
     s.StatusFlags = s.InputReport[1];
     showStatus(form, s.StatusFlags);
-    ForEachStreamByte(s.InputReport.data(), count, s.Capabilities.InputReportByteLength,
+    protocol::ForEachStreamByte(s.InputReport.data(), count, s.Capabilities.InputReportByteLength,
                       [&form](std::uint8_t byte) { gnss::ParseUbxByte(form, byte); });
 }
 
@@ -74,19 +75,19 @@ void lookForUnit(frmMain& form)
     if (form.state.DeviceOpen)
         protocol::ReadDeviceInfo(form);
     else
-        SetControlsEnabled(form, false);  // returns at once while already disabled
+        window::SetControlsEnabled(form, false);  // returns at once while already disabled
 }
 
 }  // namespace
 
 void Form_Load(frmMain& form)
 {
-    AppState& s = form.state;
+    window::AppState& s = form.state;
     s.ConfigLoaded = false;
     s.ParserState = 0;  // waiting for the first sync character
     s.ScanFinished = false;
     s.ControlsEnabledState = true;  // so that the disabled state is applied in full
-    SetControlsEnabled(form, false);
+    window::SetControlsEnabled(form, false);
     s.SetClockArmed = false;
 
     gnss::CreateSatelliteChartElements(form);
@@ -112,7 +113,7 @@ void Timer_Timer(frmMain& form)
 
 void SerNo_Click(frmMain& form)
 {
-    AppState& s = form.state;
+    window::AppState& s = form.state;
     if (!s.ScanFinished)
         return;  // a selection made by the scan itself
     form.Timer.Enabled(false);
@@ -128,7 +129,7 @@ void SerNo_Click(frmMain& form)
 
 void Form_Unload(frmMain& form)
 {
-    AppState& s = form.state;
+    window::AppState& s = form.state;
     form.Timer.Enabled(false);
     s.ScanFinished = false;  // no unit switch from here on
     // The receiver's messages go off again; sent only while a unit is open with its configuration read.

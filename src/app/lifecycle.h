@@ -1,11 +1,13 @@
 // The four entry points of the spine: start-up, the poll tick, the unit switch and shut-down.
 #pragma once
 
-#include "app/input_report.h"
+namespace window {
+class frmMain;
+}
 
 namespace app {
 
-class frmMain;
+using window::frmMain;
 
 void Form_Load(frmMain& form);    // start-up
 void Timer_Timer(frmMain& form);  // poll tick

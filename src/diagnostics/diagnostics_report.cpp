@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "app/main_window.h"
-#include "app/firmware_classes.h"
+#include "window/main_window.h"
+#include "window/firmware_classes.h"
 #include "build_config.h"
 #include "diagnostics/os_version.h"
 #include "diagnostics/query_component.h"
@@ -63,9 +63,9 @@ private:
 //   &dynmodel=  DynamicModelCode               unsigned decimal
 //   &Iant=      AntennaCurrent                 signed decimal
 // Each value is read as its pair is appended and sent as the UTF-8 form of its text.
-std::string DiagnosticsUrl(app::frmMain& form, const std::string& serialNumber)
+std::string DiagnosticsUrl(window::frmMain& form, const std::string& serialNumber)
 {
-    const app::AppState& state = form.state;
+    const window::AppState& state = form.state;
     const char separator = form.runtime().DecimalSeparator;
     QueryBuilder query(std::string(config::SupportSiteBase) + "/diagnostics/5528/diag.php?v=" +
                        config::ProgramVersion);
@@ -82,7 +82,7 @@ std::string DiagnosticsUrl(app::frmMain& form, const std::string& serialNumber)
         .pair("&fll=", std::to_string(form.FLL.Value()))
         .pair("&power=", std::to_string(form.Out_power.Value()))
         .pair("&os=", GetActualWindowsVersion(form.os));
-    if (app::HasReceiverSettings(state))
+    if (window::HasReceiverSettings(state))
         query.pair("&gnss=", std::to_string(state.GnssMask))
             .pair("&dynmodel=", std::to_string(state.DynamicModelCode))
             .pair("&Iant=", std::to_string(state.AntennaCurrent));
@@ -91,7 +91,7 @@ std::string DiagnosticsUrl(app::frmMain& form, const std::string& serialNumber)
 
 }  // namespace
 
-void OpenDiagnostics(app::frmMain& form)
+void OpenDiagnostics(window::frmMain& form)
 {
     const std::string serialNumber = form.SerNo.Text();
     const std::string url = DiagnosticsUrl(form, serialNumber);

@@ -3,12 +3,12 @@
 
 #include <string>
 
-namespace app {
+namespace window {
 class frmMain;
 }
 
 namespace diagnostics {
 
-void OpenDiagnostics(app::frmMain& form);
+void OpenDiagnostics(window::frmMain& form);
 
 }  // namespace diagnostics

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/main_window.h"
+#include "window/main_window.h"
 #include "build_config.h"
 #include "ui/number_text.h"
 
@@ -21,9 +21,9 @@ std::string CoordinateText(double degrees, char decimalSeparator)
 
 }  // namespace
 
-void OpenMapLink(app::frmMain& form)
+void OpenMapLink(window::frmMain& form)
 {
-    const app::AppState& state = form.state;
+    const window::AppState& state = form.state;
     // No position since the last scan: there is nothing to show.
     if (!state.PositionValid)
         return;

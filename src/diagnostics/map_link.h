@@ -1,12 +1,12 @@
 // The receiver's last position in the map service.
 #pragma once
 
-namespace app {
+namespace window {
 class frmMain;
 }
 
 namespace diagnostics {
 
-void OpenMapLink(app::frmMain& form);
+void OpenMapLink(window::frmMain& form);
 
 }  // namespace diagnostics

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/main_window.h"
+#include "window/main_window.h"
 #include "ui/number_text.h"
 
 namespace gnss {
@@ -14,13 +14,13 @@ constexpr int FixedSingleBorder = 1;
 
 }  // namespace
 
-void ArmClockSetting(app::frmMain& form, ui::Label& clicked)
+void ArmClockSetting(window::frmMain& form, ui::Label& clicked)
 {
     form.state.SetClockArmed = true;
     clicked.BorderStyle(FixedSingleBorder);
 }
 
-void SetClockFromPvt(app::frmMain& form, const NavPvt& pvt)
+void SetClockFromPvt(window::frmMain& form, const NavPvt& pvt)
 {
     form.Label13.BorderStyle(NoBorder);
     form.UTC.BorderStyle(NoBorder);

@@ -4,7 +4,7 @@
 
 #include "gnss/nav_records.h"
 
-namespace app {
+namespace window {
 class frmMain;
 }
 
@@ -15,9 +15,9 @@ class Label;
 namespace gnss {
 
 // Click on UTC or Label13: arms the clock setting and gives the clicked label its border.
-void ArmClockSetting(app::frmMain& form, ui::Label& clicked);
+void ArmClockSetting(window::frmMain& form, ui::Label& clicked);
 // Removes both borders and hands the PVT's time to SetSystemTime, whose result is not examined. The
 // caller has checked that the setting is armed and the time valid.
-void SetClockFromPvt(app::frmMain& form, const NavPvt& pvt);
+void SetClockFromPvt(window::frmMain& form, const NavPvt& pvt);
 
 }  // namespace gnss

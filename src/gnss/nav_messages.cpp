@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/main_window.h"
+#include "window/main_window.h"
 #include "gnss/computer_clock.h"
 #include "gnss/satellite_chart.h"
 #include "ui/number_text.h"
@@ -12,13 +12,13 @@ namespace gnss {
 
 namespace {
 
-Payload currentPayload(const app::AppState& s)
+Payload currentPayload(const window::AppState& s)
 {
     const auto length = static_cast<std::size_t>(std::max<std::int16_t>(s.UbxPayloadLength, 0));
     return Payload(s.UbxPayload.data(), length);
 }
 
-void actOnNavPvt(app::frmMain& form, const NavPvt& pvt)
+void actOnNavPvt(window::frmMain& form, const NavPvt& pvt)
 {
     auto& s = form.state;
     if (s.SetClockArmed && pvt.utcValid())
@@ -38,7 +38,7 @@ void actOnNavPvt(app::frmMain& form, const NavPvt& pvt)
     }
 }
 
-bool actOnNavMessage(app::frmMain& form)
+bool actOnNavMessage(window::frmMain& form)
 {
     const auto& s = form.state;
     if (s.UbxClass != UbxClassNav)
@@ -70,7 +70,7 @@ bool actOnNavMessage(app::frmMain& form)
 
 }  // namespace
 
-void HandleUbxMessage(app::frmMain& form)
+void HandleUbxMessage(window::frmMain& form)
 {
     const bool actedOn = actOnNavMessage(form);
     if (form.UbxMessageHandled)

@@ -7,7 +7,7 @@
 
 #include "gnss/nav_records.h"
 
-namespace app {
+namespace window {
 class frmMain;
 }
 
@@ -15,7 +15,7 @@ namespace gnss {
 
 // Called by ParseUbxByte for every frame that passes its checksum; reads UbxClass, UbxId and the
 // payload (UbxPayloadLength bytes). A message too short for the fields the window reads is ignored.
-void HandleUbxMessage(app::frmMain& form);
+void HandleUbxMessage(window::frmMain& form);
 
 // " " + latitude + ", " + longitude + ", " + height: six decimals, whole metres.
 std::string PositionText(double latitude, double longitude, double altitudeMetres, char decimalSeparator);

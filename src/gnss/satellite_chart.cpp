@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/main_window.h"
+#include "window/main_window.h"
 #include "ui/number_text.h"
 
 namespace gnss {
@@ -14,7 +14,7 @@ constexpr float FullScaleDbHz = 60;
 // An empty bar waits just above the bottom edge.
 constexpr double EmptyBarTop = 0.95;
 
-float pixelTwips(const app::frmMain& form)
+float pixelTwips(const window::frmMain& form)
 {
     return static_cast<float>(form.runtime().TwipsPerPixelX);
 }
@@ -32,7 +32,7 @@ std::uint8_t clampedComponent(double value)
 
 }  // namespace
 
-void CreateSatelliteChartElements(app::frmMain& form)
+void CreateSatelliteChartElements(window::frmMain& form)
 {
     for (int i = form.Sat.Count(); i < SatelliteBarCount; ++i)
         form.Sat.Load(i);
@@ -42,7 +42,7 @@ void CreateSatelliteChartElements(app::frmMain& form)
     }
 }
 
-void LayOutSatelliteChart(app::frmMain& form)
+void LayOutSatelliteChart(window::frmMain& form)
 {
     auto& s = form.state;
     const float W = form.PicSat.Width();
@@ -90,7 +90,7 @@ void LayOutSatelliteChart(app::frmMain& form)
     form.Sat_average.Height(0);
 }
 
-void UpdateSatelliteChart(app::frmMain& form, const NavSat& sat)
+void UpdateSatelliteChart(window::frmMain& form, const NavSat& sat)
 {
     auto& s = form.state;
     std::int16_t n = 0;
@@ -133,7 +133,7 @@ void UpdateSatelliteChart(app::frmMain& form, const NavSat& sat)
     form.Sat_average.Top(H - form.Sat_average.Height());
 }
 
-void ClearSatelliteBars(app::frmMain& form)
+void ClearSatelliteBars(window::frmMain& form)
 {
     for (int i = 0; i < SatelliteBarCount; ++i) {
         ui::Shape& bar = form.Sat(i);

@@ -7,7 +7,7 @@
 #include "gnss/nav_records.h"
 #include "ui/controls.h"
 
-namespace app {
+namespace window {
 class frmMain;
 }
 
@@ -19,14 +19,14 @@ inline constexpr ui::Color SatelliteBarColor{64, 64, 64};
 inline constexpr ui::Color GridLineColor{176, 176, 176};
 
 // Start-up: Sat(1..31), then CNoLine(i) and CNoLbl(i) for i = 1..4, as copies of element 0.
-void CreateSatelliteChartElements(app::frmMain& form);
+void CreateSatelliteChartElements(window::frmMain& form);
 // Once at start-up, after Sat(1..31), CNoLine(1..4) and CNoLbl(1..4) exist.
-void LayOutSatelliteChart(app::frmMain& form);
+void LayOutSatelliteChart(window::frmMain& form);
 // From one NAV-SAT: a bar for each satellite above the horizon that is used and heard (at most 32),
 // then the average bar. Yields after every block and once after emptying the unused bars.
-void UpdateSatelliteChart(app::frmMain& form, const NavSat& sat);
+void UpdateSatelliteChart(window::frmMain& form, const NavSat& sat);
 // Empties the 32 bars; the average bar and the counters stay.
-void ClearSatelliteBars(app::frmMain& form);
+void ClearSatelliteBars(window::frmMain& form);
 
 // Red through yellow to green as the mean C/N0 runs from 10 to 45 dBHz.
 ui::Color AverageBarColor(std::int16_t averageCno);

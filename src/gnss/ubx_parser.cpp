@@ -1,6 +1,6 @@
 #include "gnss/ubx_parser.h"
 
-#include "app/main_window.h"
+#include "window/main_window.h"
 #include "gnss/nav_messages.h"
 
 namespace gnss {
@@ -21,26 +21,26 @@ namespace {
 // A length needs the high byte below 0x80 to fit UbxPayloadLength (16-bit signed), so a frame stores at
 // most 32767 payload bytes, well inside UbxPayload.
 constexpr std::uint8_t LengthHighLimit = 0x80;
-static_assert(0x7FFF < std::tuple_size_v<decltype(app::AppState::UbxPayload)>);
+static_assert(0x7FFF < std::tuple_size_v<decltype(window::AppState::UbxPayload)>);
 
 // Class and id 0xFF never start a real message; they mark runs of idle bytes.
 constexpr std::uint8_t RefusedHeaderByte = 0xFF;
 
-void expect(app::AppState& s, UbxAwaiting next)
+void expect(window::AppState& s, UbxAwaiting next)
 {
     s.ParserState = static_cast<std::int16_t>(next);
 }
 
 }  // namespace
 
-void UpdateUbxChecksum(app::frmMain& form, std::uint8_t byte)
+void UpdateUbxChecksum(window::frmMain& form, std::uint8_t byte)
 {
     auto& s = form.state;
     s.ChecksumA = static_cast<std::uint8_t>(s.ChecksumA + byte);
     s.ChecksumB = static_cast<std::uint8_t>(s.ChecksumB + s.ChecksumA);
 }
 
-void ParseUbxByte(app::frmMain& form, std::uint8_t byte)
+void ParseUbxByte(window::frmMain& form, std::uint8_t byte)
 {
     auto& s = form.state;
     const auto state = static_cast<UbxAwaiting>(s.ParserState);

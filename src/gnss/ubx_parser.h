@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace app {
+namespace window {
 class frmMain;
 }
 
@@ -28,8 +28,8 @@ inline constexpr std::uint8_t UbxSync2 = 0x62;
 
 // Consumes one stream byte; calls HandleUbxMessage on the byte that completes a frame whose checksum
 // passes, before it returns to hunting for 0xB5.
-void ParseUbxByte(app::frmMain& form, std::uint8_t byte);
+void ParseUbxByte(window::frmMain& form, std::uint8_t byte);
 // One step of the 8-bit Fletcher checksum over ChecksumA and ChecksumB.
-void UpdateUbxChecksum(app::frmMain& form, std::uint8_t byte);
+void UpdateUbxChecksum(window::frmMain& form, std::uint8_t byte);
 
 }  // namespace gnss

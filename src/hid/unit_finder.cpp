@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/main_window.h"
+#include "window/main_window.h"
 #include "build_config.h"
 #include "hid/unit_strings.h"
 
@@ -74,10 +74,10 @@ std::string interfaceDevicePath(Platform& os, platform::HDEVINFO set, const plat
 // product IDs to `unitStep`, which closes the handle or keeps it and ends the walk. Every other
 // interface is closed before the next index.
 template <typename UnitStep>
-void walkHidInterfaces(app::frmMain& form, WalkRecords& records, UnitStep unitStep)
+void walkHidInterfaces(window::frmMain& form, WalkRecords& records, UnitStep unitStep)
 {
     Platform& os = form.os;
-    app::AppState& s = form.state;
+    window::AppState& s = form.state;
     records.security.nLength = sizeof(platform::SECURITY_ATTRIBUTES);
     records.security.lpSecurityDescriptor = nullptr;
     records.security.bInheritHandle = 1;
@@ -109,7 +109,7 @@ void walkHidInterfaces(app::frmMain& form, WalkRecords& records, UnitStep unitSt
 }
 
 // The serial number of the unit on DeviceHandle as the window shows it, or none when it cannot be read.
-std::optional<std::string> readSerialNumberText(app::frmMain& form, SerialBuffer& serial)
+std::optional<std::string> readSerialNumberText(window::frmMain& form, SerialBuffer& serial)
 {
     if (!form.os.HidD_GetSerialNumberString(form.state.DeviceHandle, serial.data(), SerialBytesWritable))
         return std::nullopt;
@@ -118,9 +118,9 @@ std::optional<std::string> readSerialNumberText(app::frmMain& form, SerialBuffer
 
 }  // namespace
 
-void Scan_USB_devices(app::frmMain& form)
+void Scan_USB_devices(window::frmMain& form)
 {
-    app::AppState& s = form.state;
+    window::AppState& s = form.state;
     s.ScanFinished = false;
     form.SerNo.Clear();
     form.SerNo.Enabled(false);
@@ -142,11 +142,11 @@ void Scan_USB_devices(app::frmMain& form)
     s.ScanFinished = true;
 }
 
-void ShowSerialNumbers(app::frmMain& form)
+void ShowSerialNumbers(window::frmMain& form)
 {
     const int count = form.SerNo.ListCount() - 1;  // units listed, minus one
     if (count == 0) {
-        form.lblSerialNumber.Caption(app::ValueCaption(form.SerNo.Text()));
+        form.lblSerialNumber.Caption(window::ValueCaption(form.SerNo.Text()));
         form.lblSerialNumber.Visible(true);
         form.SerNo.Visible(false);
         form.SerNo.Enabled(false);
@@ -157,9 +157,9 @@ void ShowSerialNumbers(app::frmMain& form)
     }
 }
 
-bool FindTheHid(app::frmMain& form)
+bool FindTheHid(window::frmMain& form)
 {
-    app::AppState& s = form.state;
+    window::AppState& s = form.state;
     s.DeviceOpen = false;
     const std::string wanted = form.SerNo.Text();
 
@@ -182,7 +182,7 @@ bool FindTheHid(app::frmMain& form)
     return true;
 }
 
-void ReadDeviceCapabilities(app::frmMain& form)
+void ReadDeviceCapabilities(window::frmMain& form)
 {
     platform::PHIDP_PREPARSED_DATA preparsed = 0;
     if (!form.os.HidD_GetPreparsedData(form.state.DeviceHandle, preparsed))

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/main_window.h"
+#include "window/main_window.h"
 #include "gnss/nav_records.h"
 
 namespace protocol {
@@ -59,13 +59,13 @@ CommandReport& CommandReport::u32(std::size_t offset, std::uint32_t value)
     return u16(offset, static_cast<std::uint16_t>(value)).u16(offset + 2, static_cast<std::uint16_t>(value >> 16));
 }
 
-bool CanSendCommand(const app::frmMain& form, bool requireScanFinished)
+bool CanSendCommand(const window::frmMain& form, bool requireScanFinished)
 {
-    const app::AppState& state = form.state;
+    const window::AppState& state = form.state;
     return state.DeviceOpen && state.ConfigLoaded && (state.ScanFinished || !requireScanFinished);
 }
 
-void SendCommand(app::frmMain& form, const CommandReport& report)
+void SendCommand(window::frmMain& form, const CommandReport& report)
 {
     if (!report.fits())
         return;
@@ -85,7 +85,7 @@ void SendCommand(app::frmMain& form, const CommandReport& report)
 //   8       rate       payload 2: rate on port 0, per navigation solution (0 = off)
 //   9-13    0          payload 3-7: rates on ports 1-5, always off
 // No sync characters and no checksum: the unit frames the message for its receiver.
-void SetUbxMessageRate(app::frmMain& form, std::uint8_t msgClass, std::uint8_t msgId, std::uint8_t rate)
+void SetUbxMessageRate(window::frmMain& form, std::uint8_t msgClass, std::uint8_t msgId, std::uint8_t rate)
 {
     if (!CanSendCommand(form, false))
         return;
@@ -102,7 +102,7 @@ void SetUbxMessageRate(app::frmMain& form, std::uint8_t msgClass, std::uint8_t m
 //   0       0x00  (report ID)
 //   1       0x07  (command code)
 //   2       constellation mask: 0x01 GPS, 0x02 SBAS, 0x04 Galileo, 0x08 BeiDou, 0x40 GLONASS
-void SendGnssSelection(app::frmMain& form)
+void SendGnssSelection(window::frmMain& form)
 {
     if (!CanSendCommand(form, false))
         return;
@@ -122,7 +122,7 @@ void SendGnssSelection(app::frmMain& form)
     SendCommand(form, report);
 }
 
-void SetNavigationMessageRates(app::frmMain& form, std::uint8_t rate)
+void SetNavigationMessageRates(window::frmMain& form, std::uint8_t rate)
 {
     SetUbxMessageRate(form, gnss::UbxClassNav, gnss::NavSatId, rate);
     SetUbxMessageRate(form, gnss::UbxClassNav, gnss::NavClockId, rate);

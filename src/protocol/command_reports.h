@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace app {
+namespace window {
 class frmMain;
 }
 
@@ -54,20 +54,20 @@ private:
 
 // The send conditions every sender tests: DeviceOpen and ConfigLoaded, and ScanFinished where the
 // sender requires it.
-bool CanSendCommand(const app::frmMain& form, bool requireScanFinished);
+bool CanSendCommand(const window::frmMain& form, bool requireScanFinished);
 
 // Sends the report with HidD_SetFeature on DeviceHandle; the result is not examined. A report that does
 // not fit the unit's feature length is not sent.
-void SendCommand(app::frmMain& form, const CommandReport& report);
+void SendCommand(window::frmMain& form, const CommandReport& report);
 
 // Command 8 with a CFG-MSG: rate of receiver message (msgClass, msgId) on port 0, off on ports 1-5.
-void SetUbxMessageRate(app::frmMain& form, std::uint8_t msgClass, std::uint8_t msgId, std::uint8_t rate);
+void SetUbxMessageRate(window::frmMain& form, std::uint8_t msgClass, std::uint8_t msgId, std::uint8_t rate);
 
 // The three navigation messages the window decodes, NAV-SAT, NAV-CLOCK and NAV-PVT in this order, at
 // `rate` per navigation solution (0: off).
-void SetNavigationMessageRates(app::frmMain& form, std::uint8_t rate);
+void SetNavigationMessageRates(window::frmMain& form, std::uint8_t rate);
 
 // Command 7 with the mask of the five GNSS boxes as they stand; records it in GnssMask.
-void SendGnssSelection(app::frmMain& form);
+void SendGnssSelection(window::frmMain& form);
 
 }  // namespace protocol

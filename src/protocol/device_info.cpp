@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "app/control_state.h"
-#include "app/main_window.h"
+#include "window/control_state.h"
+#include "window/main_window.h"
 #include "hid/unit_finder.h"
-#include "app/firmware_classes.h"
+#include "window/firmware_classes.h"
 #include "build_config.h"
 #include "gnss/satellite_chart.h"
 #include "hid/unit_strings.h"
@@ -47,25 +47,25 @@ private:
 };
 
 // The version number's high byte in decimal, its low byte as two upper-case hex digits: 1.07, 1.0A.
-void SetFirmwareVersion(app::frmMain& form)
+void SetFirmwareVersion(window::frmMain& form)
 {
-    app::AppState& state = form.state;
+    window::AppState& state = form.state;
     const std::uint16_t version = state.DeviceAttributes.VersionNumber;
     state.FirmwareMajor = static_cast<std::int16_t>(version >> 8);
     state.FirmwareMinor = static_cast<std::int16_t>(version & 0xFF);
     char minor[3];
     std::snprintf(minor, sizeof minor, "%02X", static_cast<unsigned>(state.FirmwareMinor));
     state.FirmwareText = std::to_string(state.FirmwareMajor) + "." + minor;
-    form.lblVersion.Caption(app::ValueCaption(state.FirmwareText));
+    form.lblVersion.Caption(window::ValueCaption(state.FirmwareText));
 }
 
 // Manufacturer, firmware version and product, with the pauses the unit needs between requests.
-void ReadIdentity(app::frmMain& form)
+void ReadIdentity(window::frmMain& form)
 {
-    app::AppState& state = form.state;
+    window::AppState& state = form.state;
     std::array<std::uint8_t, StringBufferSize> text{};
     if (form.os.HidD_GetManufacturerString(state.OverlappedHandle, text.data(), StringReadLength)) {
-        form.lblManuf.Caption(app::ValueCaption(hid::UnitStringText(text.data(), text.size())));
+        form.lblManuf.Caption(window::ValueCaption(hid::UnitStringText(text.data(), text.size())));
         form.lblManuf.Enabled(true);
     }
     // The version comes from the device attributes, not from the string: an unreadable manufacturer
@@ -73,13 +73,13 @@ void ReadIdentity(app::frmMain& form)
     SetFirmwareVersion(form);
     form.os.Sleep(5);
     if (form.os.HidD_GetProductString(state.OverlappedHandle, text.data(), StringReadLength)) {
-        form.lblProduct.Caption(app::ValueCaption(hid::UnitStringText(text.data(), text.size())));
+        form.lblProduct.Caption(window::ValueCaption(hid::UnitStringText(text.data(), text.size())));
         form.lblProduct.Enabled(true);
     }
     form.os.Sleep(2);
 }
 
-void ShowRefusal(app::frmMain& form)
+void ShowRefusal(window::frmMain& form)
 {
     ui::MessageBoxRequest request;
     request.title = "Unsupported Hardware";
@@ -90,7 +90,7 @@ void ShowRefusal(app::frmMain& form)
 
 // Output state and frequency text are set before the focus moves, since OUT1EN's Click handler decides
 // whether the frequency box is enabled.
-void ApplyOutput(app::frmMain& form, bool enabled, const std::string& frequencyText)
+void ApplyOutput(window::frmMain& form, bool enabled, const std::string& frequencyText)
 {
     form.OUT1EN.Value(enabled ? 1 : 0);
     form.Out1Freq.Text(frequencyText);
@@ -124,13 +124,13 @@ constexpr std::size_t ConfigAntennaCurrent = 13;
 constexpr std::size_t ConfigFll = 19;
 constexpr std::size_t ConfigLowPower = 20;
 
-void ApplyLayout0(app::frmMain& form, const ReportReader& report)
+void ApplyLayout0(window::frmMain& form, const ReportReader& report)
 {
     ApplyOutput(form, report.bit(ConfigOutput, ConfigOutputEnabledBit),
                 std::to_string(report.i32(ConfigFrequencyLayout0)));
 }
 
-void ApplyReceiverSettings(app::frmMain& form, const ReportReader& report)
+void ApplyReceiverSettings(window::frmMain& form, const ReportReader& report)
 {
     const std::uint8_t mask = report.u8(ConfigGnssMask);
     form.GNSS_GPS.Value((mask & GnssMaskGps) != 0 ? 1 : 0);
@@ -143,13 +143,13 @@ void ApplyReceiverSettings(app::frmMain& form, const ReportReader& report)
     const std::uint8_t model = report.u8(ConfigDynamicModel);
     form.dynmodel.ListIndex(ListIndexFor(model));
 
-    app::AppState& state = form.state;
+    window::AppState& state = form.state;
     state.GnssMask = mask;
     state.DynamicModelCode = model;
     state.AntennaCurrent = report.u8(ConfigAntennaCurrent);
 }
 
-void ApplyLayout1(app::frmMain& form, const ReportReader& report)
+void ApplyLayout1(window::frmMain& form, const ReportReader& report)
 {
     constexpr double TwoToThe32 = 4294967296.0;
     const double fraction = report.u32(ConfigFraction) / TwoToThe32;
@@ -158,14 +158,14 @@ void ApplyLayout1(app::frmMain& form, const ReportReader& report)
     ApplyOutput(form, report.bit(ConfigOutput, ConfigOutputEnabledBit),
                 ui::FormatShortest(frequency, form.runtime().DecimalSeparator));
     form.FLL.Value(report.bit(ConfigFll, 0x01) ? 1 : 0);
-    if (app::HasOutputOptions(form.state))
+    if (window::HasOutputOptions(form.state))
         form.Out_power.Value(report.bit(ConfigLowPower, 0x01) ? 1 : 0);
-    if (app::HasReceiverSettings(form.state))
+    if (window::HasReceiverSettings(form.state))
         ApplyReceiverSettings(form, report);
 }
 
 // A failed read or an unknown layout applies nothing: the controls keep what they hold.
-void ReadConfiguration(app::frmMain& form)
+void ReadConfiguration(window::frmMain& form)
 {
     const std::uint16_t length = form.state.Capabilities.FeatureReportByteLength;
     std::vector<std::uint8_t> bytes(std::max<std::size_t>(MinConfigurationBufferSize, length), 0);
@@ -186,9 +186,9 @@ void ReadConfiguration(app::frmMain& form)
 
 }  // namespace
 
-void ReadDeviceInfo(app::frmMain& form)
+void ReadDeviceInfo(window::frmMain& form)
 {
-    app::AppState& state = form.state;
+    window::AppState& state = form.state;
     state.ConfigLoaded = false;
     form.lblManuf.Caption("");
     form.lblProduct.Caption("");
@@ -199,7 +199,7 @@ void ReadDeviceInfo(app::frmMain& form)
     form.Out1Freq.Text("");
     form.Out1Freq.Enabled(false);
     form.FindFreq.Enabled(false);
-    app::SetControlsEnabled(form, false);
+    window::SetControlsEnabled(form, false);
     if (!state.DeviceOpen)
         return;
     // Disabling cleared the serial display along with the lost unit's values; the unit just opened is
@@ -207,7 +207,7 @@ void ReadDeviceInfo(app::frmMain& form)
     hid::ShowSerialNumbers(form);
 
     ReadIdentity(form);
-    if (app::IsUnsupportedFirmware(state)) {
+    if (window::IsUnsupportedFirmware(state)) {
         ShowRefusal(form);
         return;
     }
@@ -224,7 +224,7 @@ void ReadDeviceInfo(app::frmMain& form)
     SetNavigationMessageRates(form, 1);
 
     gnss::ClearSatelliteBars(form);
-    app::SetControlsEnabled(form, true);
+    window::SetControlsEnabled(form, true);
 }
 
 }  // namespace protocol

@@ -1,12 +1,12 @@
 // Identification and configuration read-back, run each time a unit has been looked for.
 #pragma once
 
-namespace app {
+namespace window {
 class frmMain;
 }
 
 namespace protocol {
 
-void ReadDeviceInfo(app::frmMain& form);
+void ReadDeviceInfo(window::frmMain& form);
 
 }  // namespace protocol

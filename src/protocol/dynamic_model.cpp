@@ -1,10 +1,10 @@
 #include "protocol/dynamic_model.h"
 
-#include "app/main_window.h"
+#include "window/main_window.h"
 
 namespace protocol {
 
-void FillDynamicModelList(app::frmMain& form)
+void FillDynamicModelList(window::frmMain& form)
 {
     form.dynmodel.Clear();
     form.dynmodel.AddItem("Stationary", ListIndexStationary);

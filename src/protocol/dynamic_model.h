@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace app {
+namespace window {
 class frmMain;
 }
 
@@ -48,6 +48,6 @@ inline int ListIndexFor(std::uint8_t code)
 }
 
 // Refills the list with its three entries, nothing selected.
-void FillDynamicModelList(app::frmMain& form);
+void FillDynamicModelList(window::frmMain& form);
 
 }  // namespace protocol

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "app/main_window.h"
-#include "app/firmware_classes.h"
+#include "window/main_window.h"
+#include "window/firmware_classes.h"
 #include "protocol/command_reports.h"
 #include "protocol/dynamic_model.h"
 #include "protocol/frequency.h"
@@ -25,13 +25,13 @@ constexpr int CaretAtEnd = 99;
 
 // There is no reset command: the controls are set to their defaults and their handlers send them. The
 // direct handler calls send each default even where the control already showed it.
-void Factory_Click(app::frmMain& form)
+void Factory_Click(window::frmMain& form)
 {
     form.OUT1EN.Value(1);
     form.Out1Freq.Text(std::to_string(DefaultFrequencyHz));
     FindFreq_Click(form);
 
-    if (app::HasOutputOptions(form.state)) {
+    if (window::HasOutputOptions(form.state)) {
         form.FLL.Value(0);
         form.os.Sleep(PauseMs);
         FLL_Click(form);
@@ -45,7 +45,7 @@ void Factory_Click(app::frmMain& form)
         form.Out1Freq.SelStart(CaretAtEnd);
     }
 
-    if (app::HasReceiverSettings(form.state)) {
+    if (window::HasReceiverSettings(form.state)) {
         // In this order: each change runs the interlock rules with the boxes as they stand.
         form.GNSS_GPS.Value(1);
         form.GNSS_SBAS.Value(1);

@@ -1,12 +1,12 @@
 // Factory reset: every setting the window can change back to its default.
 #pragma once
 
-namespace app {
+namespace window {
 class frmMain;
 }
 
 namespace protocol {
 
-void Factory_Click(app::frmMain& form);
+void Factory_Click(window::frmMain& form);
 
 }  // namespace protocol

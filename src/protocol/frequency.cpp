@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/main_window.h"
-#include "app/firmware_classes.h"
+#include "window/main_window.h"
+#include "window/firmware_classes.h"
 #include "protocol/command_reports.h"
 #include "ui/number_text.h"
 
@@ -24,7 +24,7 @@ constexpr double TwoPow32 = 4294967296.0;
 constexpr int KeyEnter = 13;
 
 
-void FocusFrequencyBox(app::frmMain& form)
+void FocusFrequencyBox(window::frmMain& form)
 {
     if (form.Out1Freq.Enabled())
         form.Out1Freq.SetFocus();
@@ -47,7 +47,7 @@ std::optional<std::uint32_t> WholeHertz(double value)
 //   0       report ID 0
 //   1       0x04
 //   2-5     frequency in hertz, U4
-void SendWholeHertz(app::frmMain& form, std::uint32_t hertz)
+void SendWholeHertz(window::frmMain& form, std::uint32_t hertz)
 {
     CommandReport report(CommandCode::CmdSetFrequency, form.state.Capabilities.FeatureReportByteLength);
     report.u32(2, hertz);
@@ -81,24 +81,24 @@ FractionalFrequency EncodeFractional(double x)
 //   1       0x06
 //   2-5     fraction of a hertz in 2^-32 Hz, U4
 //   6-9     whole hertz, U4
-void SendFractional(app::frmMain& form, FractionalFrequency frequency)
+void SendFractional(window::frmMain& form, FractionalFrequency frequency)
 {
     CommandReport report(CommandCode::CmdSetFrequencyFractional, form.state.Capabilities.FeatureReportByteLength);
     report.u32(2, frequency.fraction).u32(6, frequency.wholeHertz);
     SendCommand(form, report);
 }
 
-void MarkFrequencyBox(app::frmMain& form, bool valid)
+void MarkFrequencyBox(window::frmMain& form, bool valid)
 {
-    form.Out1Freq.BackColor(valid ? app::FrequencyValidColor : app::FrequencyInvalidColor);
+    form.Out1Freq.BackColor(valid ? window::FrequencyValidColor : window::FrequencyInvalidColor);
 }
 
 }  // namespace
 
-void FindFreq_Click(app::frmMain& form)
+void FindFreq_Click(window::frmMain& form)
 {
     const std::optional<double> value = ui::ParseNumber(form.Out1Freq.Text(), form.runtime().DecimalSeparator);
-    if (app::TakesWholeHertzOnly(form.state)) {
+    if (window::TakesWholeHertzOnly(form.state)) {
         const std::optional<std::uint32_t> hertz = value ? WholeHertz(*value) : std::nullopt;
         MarkFrequencyBox(form, hertz.has_value());
         if (hertz && CanSendCommand(form, true))
@@ -112,7 +112,7 @@ void FindFreq_Click(app::frmMain& form)
     FocusFrequencyBox(form);
 }
 
-void Out1Freq_KeyPress(app::frmMain& form, int keyAscii)
+void Out1Freq_KeyPress(window::frmMain& form, int keyAscii)
 {
     if (keyAscii != KeyEnter)
         return;
@@ -126,7 +126,7 @@ void Out1Freq_KeyPress(app::frmMain& form, int keyAscii)
 //   1       0x01
 //   2       0xFF OUT1 on, 0x00 off
 // The command goes out before the frequency controls follow the box.
-void OUT1EN_Click(app::frmMain& form)
+void OUT1EN_Click(window::frmMain& form)
 {
     const bool outputOn = form.OUT1EN.Value() != 0;
     if (CanSendCommand(form, true)) {

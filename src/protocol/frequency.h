@@ -1,14 +1,14 @@
 // Output frequency and output enable.
 #pragma once
 
-namespace app {
+namespace window {
 class frmMain;
 }
 
 namespace protocol {
 
-void FindFreq_Click(app::frmMain& form);
-void Out1Freq_KeyPress(app::frmMain& form, int keyAscii);
-void OUT1EN_Click(app::frmMain& form);
+void FindFreq_Click(window::frmMain& form);
+void Out1Freq_KeyPress(window::frmMain& form, int keyAscii);
+void OUT1EN_Click(window::frmMain& form);
 
 }  // namespace protocol

@@ -1,6 +1,6 @@
 #include "protocol/gnss_selection.h"
 
-#include "app/main_window.h"
+#include "window/main_window.h"
 #include "protocol/command_reports.h"
 
 namespace protocol {
@@ -11,7 +11,7 @@ namespace {
 // together they exclude the whole group. Clearing a ticked box runs its own handler at once, inside
 // the setter, so every rule below sees the boxes as the nested handlers left them.
 
-bool GroupInUse(const app::frmMain& form)
+bool GroupInUse(const window::frmMain& form)
 {
     return form.GNSS_GPS.Value() + form.GNSS_SBAS.Value() + form.GNSS_Galileo.Value() > 0;
 }
@@ -23,7 +23,7 @@ void ClearAndDisable(ui::CheckBox& box)
 }
 
 // GPS, SBAS and Galileo share one rule; the clicked box's own state does not matter.
-void GroupBoxClicked(app::frmMain& form)
+void GroupBoxClicked(window::frmMain& form)
 {
     if (GroupInUse(form)) {
         if (form.GNSS_GLONASS.Value() != 0)
@@ -38,7 +38,7 @@ void GroupBoxClicked(app::frmMain& form)
 }
 
 // BeiDou and GLONASS: mirror images, each with the other as its partner.
-void PairBoxClicked(app::frmMain& form, ui::CheckBox& box, ui::CheckBox& partner)
+void PairBoxClicked(window::frmMain& form, ui::CheckBox& box, ui::CheckBox& partner)
 {
     ui::CheckBox* const group[] = {&form.GNSS_GPS, &form.GNSS_SBAS, &form.GNSS_Galileo};
     if (box.Value() != 0) {
@@ -61,14 +61,14 @@ void PairBoxClicked(app::frmMain& form, ui::CheckBox& box, ui::CheckBox& partner
 
 }  // namespace
 
-void GNSS_GPS_Click(app::frmMain& form) { GroupBoxClicked(form); }
+void GNSS_GPS_Click(window::frmMain& form) { GroupBoxClicked(form); }
 
-void GNSS_SBAS_Click(app::frmMain& form) { GroupBoxClicked(form); }
+void GNSS_SBAS_Click(window::frmMain& form) { GroupBoxClicked(form); }
 
-void GNSS_Galileo_Click(app::frmMain& form) { GroupBoxClicked(form); }
+void GNSS_Galileo_Click(window::frmMain& form) { GroupBoxClicked(form); }
 
-void GNSS_BeiDou_Click(app::frmMain& form) { PairBoxClicked(form, form.GNSS_BeiDou, form.GNSS_GLONASS); }
+void GNSS_BeiDou_Click(window::frmMain& form) { PairBoxClicked(form, form.GNSS_BeiDou, form.GNSS_GLONASS); }
 
-void GNSS_GLONASS_Click(app::frmMain& form) { PairBoxClicked(form, form.GNSS_GLONASS, form.GNSS_BeiDou); }
+void GNSS_GLONASS_Click(window::frmMain& form) { PairBoxClicked(form, form.GNSS_GLONASS, form.GNSS_BeiDou); }
 
 }  // namespace protocol

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "app/main_window.h"
-#include "app/firmware_classes.h"
+#include "window/main_window.h"
+#include "window/firmware_classes.h"
 #include "protocol/command_reports.h"
 #include "protocol/dynamic_model.h"
 
@@ -17,16 +17,16 @@ namespace {
 //   1       0x0B or 0x0D
 //   2       1 on, 0 off
 //   3-5     0 (the report is zeroed)
-void SendOnOffOption(app::frmMain& form, CommandCode code, const ui::CheckBox& box)
+void SendOnOffOption(window::frmMain& form, CommandCode code, const ui::CheckBox& box)
 {
     CommandReport report(code, form.state.Capabilities.FeatureReportByteLength);
     report.u8(2, box.Value() != 0 ? 1 : 0);
     SendCommand(form, report);
 }
 
-bool CanSendOutputOption(const app::frmMain& form)
+bool CanSendOutputOption(const window::frmMain& form)
 {
-    return CanSendCommand(form, true) && app::HasOutputOptions(form.state);
+    return CanSendCommand(form, true) && window::HasOutputOptions(form.state);
 }
 
 }  // namespace
@@ -36,7 +36,7 @@ bool CanSendOutputOption(const app::frmMain& form)
 //   0       report ID 0
 //   1       0x09
 //   2       UBX dynamic platform model: 2 stationary, 0 portable, 8 airborne
-void dynmodel_Click(app::frmMain& form)
+void dynmodel_Click(window::frmMain& form)
 {
     if (!CanSendCommand(form, false))
         return;
@@ -48,7 +48,7 @@ void dynmodel_Click(app::frmMain& form)
     SendCommand(form, report);
 }
 
-void FLL_Click(app::frmMain& form)
+void FLL_Click(window::frmMain& form)
 {
     if (CanSendOutputOption(form))
         SendOnOffOption(form, CommandCode::CmdSetFll, form.FLL);
@@ -56,7 +56,7 @@ void FLL_Click(app::frmMain& form)
         form.Out1Freq.SetFocus();
 }
 
-void Out_power_Click(app::frmMain& form)
+void Out_power_Click(window::frmMain& form)
 {
     if (CanSendOutputOption(form))
         SendOnOffOption(form, CommandCode::CmdSetLowPower, form.Out_power);

@@ -1,14 +1,14 @@
 // Receiver and output options: dynamic model, FLL mode, reduced output power.
 #pragma once
 
-namespace app {
+namespace window {
 class frmMain;
 }
 
 namespace protocol {
 
-void dynmodel_Click(app::frmMain& form);
-void FLL_Click(app::frmMain& form);
-void Out_power_Click(app::frmMain& form);
+void dynmodel_Click(window::frmMain& form);
+void FLL_Click(window::frmMain& form);
+void Out_power_Click(window::frmMain& form);
 
 }  // namespace protocol

@@ -69,7 +69,7 @@ public:
     std::uint16_t openedVersion() const { return form.state.DeviceAttributes.VersionNumber; }
 
     sim::SimulatedPlatform bus;
-    app::frmMain form{bus};
+    app::MainWindow form{bus};
     int shows = 0;
     bool openWhenShown = false;
     std::size_t identityReadsWhenShown = 0;
@@ -91,7 +91,7 @@ TEST(StartUp, OpensTheUnitSelectedLastAndShowsTheWindowBeforeReadingIt)
 
     spine.start();
 
-    const app::frmMain& form = spine.form;
+    const window::frmMain& form = spine.form;
     EXPECT_TRUE(form.state.DeviceOpen);
     EXPECT_EQ(spine.openedVersion(), 0x0107);
     EXPECT_EQ(spine.bus.openHandles(), 2);
@@ -183,7 +183,7 @@ TEST(PollTick, StreamBytesOfEveryFlaggedReportReachTheParser)
 
     spine.tick();
 
-    const app::AppState& s = spine.form.state;
+    const window::AppState& s = spine.form.state;
     EXPECT_EQ(s.UbxClass, 0x0A);
     EXPECT_EQ(s.UbxId, 0x04);
     EXPECT_EQ(Bytes(s.UbxPayload.begin(), s.UbxPayload.begin() + 3), (Bytes{'X', 'Y', 'Z'}));
@@ -267,7 +267,7 @@ TEST(PollTick, FailedReadClosesTheUnitAndALaterTickReopensIt)
     spine.bus.detach(unit);
     spine.tick();
 
-    const app::AppState& s = spine.form.state;
+    const window::AppState& s = spine.form.state;
     EXPECT_FALSE(s.DeviceOpen);
     EXPECT_FALSE(s.ConfigLoaded);
     EXPECT_EQ(spine.bus.openHandles(), 0);
@@ -432,7 +432,7 @@ TEST(InputReportWalk, PassesTheStreamBytesOfWholeFlaggedReports)
         SCOPED_TRACE(c.legend);
         const Bytes buffer = reports(c.length, c.count, c.flags);
         Bytes passed;
-        app::ForEachStreamByte(buffer.data(), c.count, c.length, [&](std::uint8_t b) { passed.push_back(b); });
+        protocol::ForEachStreamByte(buffer.data(), c.count, c.length, [&](std::uint8_t b) { passed.push_back(b); });
         if (c.count == 13000) {
             ASSERT_EQ(passed.size(), 200u * 62u);
             EXPECT_EQ(passed.back(), static_cast<std::uint8_t>(0x10 + 199));

@@ -30,7 +30,7 @@ protected:
         form.SerNo.AddItem("SN-0042");
         form.SerNo.ListIndex(0);
 
-        app::AppState& state = form.state;
+        window::AppState& state = form.state;
         state.DeviceHandle = os.CreateFileA(FirstInterfacePath().c_str(),
                                             platform::GENERIC_READ | platform::GENERIC_WRITE,
                                             platform::FILE_SHARE_READ | platform::FILE_SHARE_WRITE, nullptr,
@@ -105,7 +105,7 @@ protected:
     }
 
     ShellRecordingPlatform os;
-    app::frmMain form{os};
+    app::MainWindow form{os};
     sim::SimulatedUnit* unit = nullptr;
 };
 

@@ -26,7 +26,7 @@ protected:
     }
 
     ShellRecordingPlatform os;
-    app::frmMain form{os};
+    app::MainWindow form{os};
 };
 
 TEST_F(MapLinkClick, QueryCarriesPointsWhateverTheUsersSeparator)

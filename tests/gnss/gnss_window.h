@@ -87,7 +87,7 @@ class GnssWindow : public ::testing::Test {
 protected:
     GnssWindow()
     {
-        form.UbxMessageHandled = [this](app::frmMain& f, bool actedOn) {
+        form.UbxMessageHandled = [this](window::frmMain& f, bool actedOn) {
             const auto& s = f.state;
             handled.push_back({s.UbxClass, s.UbxId,
                                {s.UbxPayload.begin(), s.UbxPayload.begin() + s.UbxPayloadLength}, actedOn});
@@ -115,7 +115,7 @@ protected:
 
     ClockPlatform os;
     ubxdump::HeadlessWindow window{os};
-    app::frmMain& form = window.form;
+    window::frmMain& form = window.form;
     std::vector<HandledFrame> handled;
     int yields = 0;
 };

@@ -71,7 +71,7 @@ TEST_P(RealCapture, EveryMessageAsTheReferenceDecodesIt)
 
     std::size_t line = 0;
     std::size_t frames = 0;
-    form.UbxMessageHandled = [&](app::frmMain& f, bool actedOn) {
+    form.UbxMessageHandled = [&](window::frmMain& f, bool actedOn) {
         ++frames;
         if (!actedOn)
             return;

@@ -23,7 +23,7 @@ TEST(ReceiverOnTheBus, WindowShowsTimePositionAndSatellitesAfterTheWarmUp)
     unit.setReceiver(std::make_unique<sim::SimulatedReceiver>(3));
     auto& receiver = *static_cast<sim::SimulatedReceiver*>(unit.receiver());
 
-    app::frmMain form(bus);
+    app::MainWindow form(bus);
     form.raiseLoad();
     ASSERT_TRUE(form.state.DeviceOpen);
     EXPECT_EQ(receiver.rate(0x01, 0x07), 1);
@@ -67,7 +67,7 @@ TEST(ReceiverOnTheBus, RecordedCaptureReachesTheWindowThroughTheReports)
     ASSERT_TRUE(replay);
     unit.setReceiver(std::move(replay));
 
-    app::frmMain form(bus);
+    app::MainWindow form(bus);
     form.raiseLoad();
     ASSERT_TRUE(form.state.DeviceOpen);
     while (bus.nowMs() < 2000) {

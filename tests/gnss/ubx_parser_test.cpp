@@ -88,7 +88,7 @@ TEST_F(GnssWindow, LongestFrameFitsAndLeavesTheRestOfTheBufferAlone)
 TEST_F(GnssWindow, StateNamesTheByteAwaitedAndHandlerRunsBeforeTheReturnToHunting)
 {
     std::int16_t stateDuringHandler = -1;
-    form.UbxMessageHandled = [&](app::frmMain& f, bool) { stateDuringHandler = f.state.ParserState; };
+    form.UbxMessageHandled = [&](window::frmMain& f, bool) { stateDuringHandler = f.state.ParserState; };
     const std::vector<std::uint8_t> frame = Hex(A);
     const UbxAwaiting after[] = {UbxAwaiting::SecondSync, UbxAwaiting::Class,   UbxAwaiting::Id,
                                  UbxAwaiting::LengthLow,  UbxAwaiting::LengthHigh, UbxAwaiting::Payload,

@@ -41,7 +41,7 @@ void attachAll(sim::SimulatedPlatform& bus, const Devices& devices)
     }
 }
 
-void select(app::frmMain& form, const std::string& serial)
+void select(window::frmMain& form, const std::string& serial)
 {
     form.SerNo.Clear();
     form.SerNo.AddItem(serial);
@@ -82,7 +82,7 @@ TEST(ScanUsbDevices, ShowsTheUnitsItCouldList)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
         sim::SimulatedPlatform bus;
-        app::frmMain form{bus};
+        app::MainWindow form{bus};
         attachAll(bus, c.devices);
         form.state.PositionValid = true;
 
@@ -105,7 +105,7 @@ TEST(ScanUsbDevices, ShowsTheUnitsItCouldList)
 TEST(ScanUsbDevices, FindingNothingLeavesTheLastUnitsDisplay)
 {
     sim::SimulatedPlatform bus;
-    app::frmMain form{bus};
+    app::MainWindow form{bus};
     sim::UnitDescription d = sim::UnitOfThisBuild();
     d.serial = U"TVX01";
     sim::SimulatedUnit& unit = bus.attach(d);
@@ -145,13 +145,13 @@ TEST(FindTheHid, OpensTheFirstUnitWhoseSerialEqualsTheListText)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
         sim::SimulatedPlatform bus;
-        app::frmMain form{bus};
+        app::MainWindow form{bus};
         attachAll(bus, c.devices);
         select(form, c.selected);
 
         const bool opened = hid::FindTheHid(form);
 
-        const app::AppState& s = form.state;
+        const window::AppState& s = form.state;
         EXPECT_EQ(opened, c.openedTag != 0);
         EXPECT_EQ(s.DeviceOpen, opened);
         EXPECT_EQ(bus.openHandles(), opened ? 2 : 0);
@@ -171,7 +171,7 @@ TEST(FindTheHid, OpensTheFirstUnitWhoseSerialEqualsTheListText)
 TEST(FindTheHid, WalkPassesTheRecordsWindowsExpects)
 {
     sim::SimulatedPlatform bus;
-    app::frmMain form{bus};
+    app::MainWindow form{bus};
     attachAll(bus, {OtherDevice{true}, BusUnit{U"A"}, BusUnit{U"B"}});
     select(form, "A");
 
@@ -204,7 +204,7 @@ TEST(FindTheHid, WalkPassesTheRecordsWindowsExpects)
 TEST(FindTheHid, FaultsAfterTheMatch)
 {
     sim::SimulatedPlatform bus;
-    app::frmMain form{bus};
+    app::MainWindow form{bus};
     attachAll(bus, {BusUnit{U"A"}});
     select(form, "A");
     form.state.Capabilities.InputReportByteLength = 33;  // from an earlier unit
@@ -232,7 +232,7 @@ public:
 TEST(FindTheHid, InterfaceWithoutDetailIsPassedOver)
 {
     DetailFailingBus bus;
-    app::frmMain form{bus};
+    app::MainWindow form{bus};
     attachAll(bus, {BusUnit{U""}});
     select(form, "");
 

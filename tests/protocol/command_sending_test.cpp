@@ -33,7 +33,7 @@ protected:
 
 struct FrameRow {
     const char* legend;
-    std::function<void(app::frmMain&)> send;
+    std::function<void(window::frmMain&)> send;
     const char* frame;  // the leading bytes; every later byte must be 0
 };
 
@@ -61,27 +61,27 @@ INSTANTIATE_TEST_SUITE_P(
     Frames, CommandFrame,
     testing::Combine(
         testing::Values(
-            FrameRow{"NAV-PVT on", [](app::frmMain& f) { protocol::SetUbxMessageRate(f, 0x01, 0x07, 1); },
+            FrameRow{"NAV-PVT on", [](window::frmMain& f) { protocol::SetUbxMessageRate(f, 0x01, 0x07, 1); },
                      "00 08 06 01 08 00 01 07 01 00 00 00 00 00"},
-            FrameRow{"NAV-SAT off", [](app::frmMain& f) { protocol::SetUbxMessageRate(f, 0x01, 0x35, 0); },
+            FrameRow{"NAV-SAT off", [](window::frmMain& f) { protocol::SetUbxMessageRate(f, 0x01, 0x35, 0); },
                      "00 08 06 01 08 00 01 35 00 00 00 00 00 00"},
             FrameRow{"GPS SBAS Galileo GLONASS",
-                     [](app::frmMain& f) {
+                     [](window::frmMain& f) {
                          for (ui::CheckBox* box : {&f.GNSS_GPS, &f.GNSS_SBAS, &f.GNSS_Galileo, &f.GNSS_GLONASS})
                              box->setValueWithoutClick(1);
                          protocol::SendGnssSelection(f);
                      },
                      "00 07 47"},
             FrameRow{"BeiDou GLONASS",
-                     [](app::frmMain& f) {
+                     [](window::frmMain& f) {
                          f.GNSS_BeiDou.setValueWithoutClick(1);
                          f.GNSS_GLONASS.setValueWithoutClick(1);
                          protocol::SendGnssSelection(f);
                      },
                      "00 07 48"},
-            FrameRow{"no constellation", [](app::frmMain& f) { protocol::SendGnssSelection(f); }, "00 07 00"},
+            FrameRow{"no constellation", [](window::frmMain& f) { protocol::SendGnssSelection(f); }, "00 07 00"},
             FrameRow{"identify through the shared builder",
-                     [](app::frmMain& f) {
+                     [](window::frmMain& f) {
                          protocol::SendCommand(
                              f, protocol::CommandReport(protocol::CommandCode::CmdIdentify,
                                                         f.state.Capabilities.FeatureReportByteLength));

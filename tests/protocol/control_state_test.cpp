@@ -1,7 +1,7 @@
 // Control-state rules: the disabled window, the firmware classes and the output coupling.
 #include <gtest/gtest.h>
 
-#include "app/control_state.h"
+#include "window/control_state.h"
 #include "hex.h"
 #include "protocol/device_info.h"
 #include "window_on_bus.h"
@@ -43,7 +43,7 @@ TEST_F(ControlState, RepeatedCallChangesNothing)
     form.SerNo.Visible(true);
     form.lblSerialNumber.Caption(" TVX0");
     form.Status.Caption(" No GPS signal");
-    app::SetControlsEnabled(form, false);
+    window::SetControlsEnabled(form, false);
     EXPECT_TRUE(form.SerNo.Visible());
     EXPECT_EQ(form.lblSerialNumber.Caption(), " TVX0");
     EXPECT_EQ(form.Status.Caption(), " No GPS signal");
@@ -73,7 +73,7 @@ TEST_P(FirmwareClass, DecidesWhichSettingsAreUsable)
         box->Click = [&clicks] { ++clicks; };
     }
 
-    app::SetControlsEnabled(form, true);
+    window::SetControlsEnabled(form, true);
 
     for (ui::Control* control : unitControls())
         EXPECT_TRUE(control->Enabled()) << control->Name();
@@ -91,7 +91,7 @@ TEST_P(FirmwareClass, DecidesWhichSettingsAreUsable)
     EXPECT_EQ(form.FLL.Enabled(), row.outputOptions);
     EXPECT_EQ(form.Out_power.Enabled(), row.outputOptions);
 
-    app::SetControlsEnabled(form, false);
+    window::SetControlsEnabled(form, false);
     EXPECT_FALSE(form.dynmodel.Enabled());
     EXPECT_FALSE(form.FLL.Enabled());
     for (ui::CheckBox* box : gnssBoxes())
@@ -108,7 +108,7 @@ TEST_F(ControlState, OutputOffKeepsTheFrequencyControlsDisabled)
     form.state.FirmwareMajor = 1;
     form.state.FirmwareMinor = 7;
     form.OUT1EN.setValueWithoutClick(0);
-    app::SetControlsEnabled(form, true);
+    window::SetControlsEnabled(form, true);
     EXPECT_TRUE(form.OUT1EN.Enabled());
     EXPECT_FALSE(form.Out1Freq.Enabled());
     EXPECT_FALSE(form.FindFreq.Enabled());

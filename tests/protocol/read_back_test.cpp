@@ -249,7 +249,7 @@ public:
 TEST(ReadBackLayout, UnknownLayoutAppliesNothing)
 {
     RawConfigurationBus bus;
-    app::frmMain form(bus);
+    app::MainWindow form(bus);
     gnss::CreateSatelliteChartElements(form);
     form.state.DeviceOpen = true;
     form.state.ScanFinished = true;
@@ -285,7 +285,7 @@ TEST(ReadBackLayout, OptionalFieldsFollowTheFirmware)
     };
     for (const Row& row : rows) {
         RawConfigurationBus bus;
-        app::frmMain form(bus);
+        app::MainWindow form(bus);
         gnss::CreateSatelliteChartElements(form);
         form.state.DeviceOpen = true;
         form.state.ScanFinished = true;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/control_state.h"
+#include "window/control_state.h"
 #include "app/main_window.h"
 #include "gnss/satellite_chart.h"
 #include "sim/bus_walk.h"
@@ -24,7 +24,7 @@ protected:
         gnss::CreateSatelliteChartElements(form);
         // As start-up does, so the first call applies the disabled window in full.
         form.state.ControlsEnabledState = true;
-        app::SetControlsEnabled(form, false);
+        window::SetControlsEnabled(form, false);
     }
 
     sim::SimulatedUnit& attach(std::uint16_t versionNumber, sim::UnitSettings settings = {},
@@ -45,7 +45,7 @@ protected:
         std::size_t index = 0;
         while (units_[index] != &unit)
             ++index;
-        app::AppState& state = form.state;
+        window::AppState& state = form.state;
         state.DevicePath = simtest::interfacePaths(bus).at(index);
         state.DeviceHandle = simtest::open(bus, state.DevicePath);
         state.OverlappedHandle = simtest::open(bus, state.DevicePath, platform::FILE_FLAG_OVERLAPPED);
@@ -57,7 +57,7 @@ protected:
 
     void close()
     {
-        app::AppState& state = form.state;
+        window::AppState& state = form.state;
         bus.CloseHandle(state.DeviceHandle);
         bus.CloseHandle(state.OverlappedHandle);
         state.DeviceOpen = false;
@@ -65,7 +65,7 @@ protected:
     }
 
     sim::SimulatedPlatform bus;
-    app::frmMain form{bus};
+    app::MainWindow form{bus};
     std::vector<ui::MessageBoxRequest> messages;
 
 private:

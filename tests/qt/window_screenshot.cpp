@@ -51,7 +51,7 @@ int main(int argc, char* argv[])
     sim::SimulatedPlatform bus(sim::SimulatedPlatform::ClockMode::Virtual);
     if (withUnit)
         AttachUnit(bus);
-    app::frmMain form(bus);
+    app::MainWindow form(bus);
     ui::qt::Binding binding(form);
     form.raiseLoad();
     form.Show();  // start-up shows it; this keeps the tool working while start-up is incomplete

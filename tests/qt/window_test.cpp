@@ -102,7 +102,7 @@ protected:
     QWidget* widget(const char* name) const { return binding.window().findChild<QWidget*>(name); }
 
     platform::NullPlatform os;
-    app::frmMain form{os};
+    app::MainWindow form{os};
     ui::qt::Binding binding{form};
 };
 

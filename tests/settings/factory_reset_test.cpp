@@ -26,7 +26,7 @@ TEST_P(FactoryReset, SendsTheDefaultsInOrderWithItsPauses)
 {
     const ResetRow& row = GetParam();
     open(row.firmware, row.before);
-    form->Out1Freq.BackColor(app::FrequencyInvalidColor);
+    form->Out1Freq.BackColor(window::FrequencyInvalidColor);
 
     form->Factory.userClick();
 
@@ -35,7 +35,7 @@ TEST_P(FactoryReset, SendsTheDefaultsInOrderWithItsPauses)
     EXPECT_EQ(gnssEnabled(), row.gnssEnabled);
     EXPECT_EQ(form->OUT1EN.Value(), 1);
     EXPECT_EQ(form->Out1Freq.Text(), "10000000");
-    EXPECT_EQ(form->Out1Freq.BackColor(), app::FrequencyValidColor);
+    EXPECT_EQ(form->Out1Freq.BackColor(), window::FrequencyValidColor);
     EXPECT_TRUE(form->Out1Freq.hasFocus());
     EXPECT_EQ(form->Out1Freq.SelStart(), 8);  // after the last character
 

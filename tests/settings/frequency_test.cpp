@@ -9,8 +9,8 @@ namespace {
 
 using settings_test::OpenUnit;
 
-constexpr ui::Color Red = app::FrequencyInvalidColor;
-constexpr ui::Color White = app::FrequencyValidColor;
+constexpr ui::Color Red = window::FrequencyInvalidColor;
+constexpr ui::Color White = window::FrequencyValidColor;
 
 struct FrequencyRow {
     std::uint16_t firmware;  // version number: major in the high byte
@@ -137,8 +137,8 @@ TEST_F(OpenUnit, ColourStaysUntilTheNextValidation)
 TEST_F(OpenUnit, ValidFrequencyIsNotSentWhileASendConditionFails)
 {
     open(Fractional);
-    for (bool app::AppState::*condition :
-         {&app::AppState::ScanFinished, &app::AppState::DeviceOpen, &app::AppState::ConfigLoaded}) {
+    for (bool window::AppState::*condition :
+         {&window::AppState::ScanFinished, &window::AppState::DeviceOpen, &window::AppState::ConfigLoaded}) {
         for (std::int16_t minor : {4, 7}) {  // both encodings
             form->state.FirmwareMinor = minor;
             form->state.*condition = false;

@@ -31,7 +31,7 @@ std::string Flags(const std::vector<ui::CheckBox*>& boxes, bool (*flag)(const ui
 
 }  // namespace
 
-std::vector<ui::CheckBox*> GnssBoxes(app::frmMain& form)
+std::vector<ui::CheckBox*> GnssBoxes(window::frmMain& form)
 {
     return {&form.GNSS_GPS, &form.GNSS_SBAS, &form.GNSS_Galileo, &form.GNSS_BeiDou, &form.GNSS_GLONASS};
 }
@@ -46,7 +46,7 @@ void OpenUnit::open(std::uint16_t versionNumber, sim::UnitSettings settings)
     description.product = U"Unit";
     description.featureReportLength = FeatureReportLength;
     unit = &bus.attach(description, settings);
-    form = std::make_unique<app::frmMain>(bus);
+    form = std::make_unique<app::MainWindow>(bus);
 
     const platform::HANDLE handle = simtest::open(bus, simtest::interfacePaths(bus).at(0));
     ASSERT_NE(handle, platform::INVALID_HANDLE_VALUE);
@@ -58,7 +58,7 @@ void OpenUnit::open(std::uint16_t versionNumber, sim::UnitSettings settings)
     const bool receiverSettings = major == 1 && minor >= 7;
     const bool receiverControls = !(major == 1 && minor < 7);
 
-    app::AppState& state = form->state;
+    window::AppState& state = form->state;
     state.ScanFinished = true;
     state.DeviceHandle = handle;
     state.Capabilities.FeatureReportByteLength = FeatureReportLength;

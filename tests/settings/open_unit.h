@@ -40,9 +40,9 @@ protected:
 
     sim::SimulatedPlatform bus;
     sim::SimulatedUnit* unit = nullptr;
-    std::unique_ptr<app::frmMain> form;
+    std::unique_ptr<app::MainWindow> form;
 };
 
-std::vector<ui::CheckBox*> GnssBoxes(app::frmMain& form);
+std::vector<ui::CheckBox*> GnssBoxes(window::frmMain& form);
 
 }  // namespace settings_test

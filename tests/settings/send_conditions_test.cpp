@@ -8,7 +8,7 @@ using settings_test::OpenUnit;
 
 struct Condition {
     const char* name;
-    bool app::AppState::*flag;
+    bool window::AppState::*flag;
 };
 
 void PrintTo(const Condition& condition, std::ostream* out) { *out << condition.name << " false"; }
@@ -24,10 +24,10 @@ TEST_P(WithoutSending, EveryHandlerDoesItsWindowWorkAndSendsNothing)
     EXPECT_TRUE(form->FindFreq.Enabled());
     form->Out1Freq.Text("10.25");
     form->FindFreq.userClick();
-    EXPECT_EQ(form->Out1Freq.BackColor(), app::FrequencyValidColor);
+    EXPECT_EQ(form->Out1Freq.BackColor(), window::FrequencyValidColor);
     form->Out1Freq.Text("abc");
     form->Out1Freq.userKeyPress(13);
-    EXPECT_EQ(form->Out1Freq.BackColor(), app::FrequencyInvalidColor);
+    EXPECT_EQ(form->Out1Freq.BackColor(), window::FrequencyInvalidColor);
     form->GNSS_GPS.userClick();
     EXPECT_EQ(gnssValues(), "01110");
     EXPECT_EQ(gnssEnabled(), "11110");
@@ -51,8 +51,8 @@ TEST_P(WithoutSending, EveryHandlerDoesItsWindowWorkAndSendsNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Conditions, WithoutSending,
-                         testing::Values(Condition{"ConfigLoaded", &app::AppState::ConfigLoaded},
-                                         Condition{"DeviceOpen", &app::AppState::DeviceOpen}));
+                         testing::Values(Condition{"ConfigLoaded", &window::AppState::ConfigLoaded},
+                                         Condition{"DeviceOpen", &window::AppState::DeviceOpen}));
 
 // A send the unit refuses goes unnoticed: the box stays white, the mask and the model keep the new values.
 TEST_F(OpenUnit, FailedSendLeavesTheNewValuesRecorded)
@@ -63,7 +63,7 @@ TEST_F(OpenUnit, FailedSendLeavesTheNewValuesRecorded)
     form->FindFreq.userClick();
     form->GNSS_GPS.userClick();
     form->dynmodel.userSelect(2);
-    EXPECT_EQ(form->Out1Freq.BackColor(), app::FrequencyValidColor);
+    EXPECT_EQ(form->Out1Freq.BackColor(), window::FrequencyValidColor);
     EXPECT_EQ(form->state.GnssMask, 0x46);
     EXPECT_EQ(form->state.DynamicModelCode, 8);
     EXPECT_TRUE(received().empty());

@@ -84,6 +84,6 @@ int main(int argc, char* argv[])
     });
     unplugTimer.start(UnplugEveryMs);
 
-    app::frmMain window(bus);
+    app::MainWindow window(bus);
     return ui::qt::RunForm(application, window);
 }

@@ -12,7 +12,7 @@ namespace ubxdump {
 class HeadlessWindow {
 public:
     explicit HeadlessWindow(platform::Platform& os, char decimalSeparator = '.');
-    app::frmMain form;
+    app::MainWindow form;
 };
 
 }  // namespace ubxdump

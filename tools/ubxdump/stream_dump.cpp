@@ -60,7 +60,7 @@ std::string JsonFloat(float value)
 
 StreamDump::StreamDump(std::ostream& out) : out_(out), window_(os_)
 {
-    window_.form.UbxMessageHandled = [this](app::frmMain&, bool actedOn) {
+    window_.form.UbxMessageHandled = [this](window::frmMain&, bool actedOn) {
         ++frames_;
         if (actedOn)
             writeMessage();
@@ -80,8 +80,8 @@ void StreamDump::finish()
 
 void StreamDump::writeMessage()
 {
-    const app::frmMain& f = window_.form;
-    const app::AppState& s = f.state;
+    const window::frmMain& f = window_.form;
+    const window::AppState& s = f.state;
     switch (s.UbxId) {
     case gnss::NavPvtId:
         out_ << "{\"msg\":\"NAV-PVT\",\"utc\":" << JsonString(withoutLeadingSpace(f.UTC.Caption()))

@@ -30,7 +30,7 @@ public:
     // Writes the frame count line.
     void finish();
 
-    app::frmMain& form() { return window_.form; }
+    window::frmMain& form() { return window_.form; }
 
 private:
     void writeMessage();

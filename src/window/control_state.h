@@ -1,10 +1,10 @@
 // Which controls can be used, by connection state and firmware version.
 #pragma once
 
-namespace app {
+namespace window {
 
 class frmMain;
 
 void SetControlsEnabled(frmMain& form, bool enabled);
 
-}  // namespace app
+}  // namespace window

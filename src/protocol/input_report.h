@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace app {
+namespace protocol {
 
 // Status flag bits of input report byte 1; the other bits are kept in StatusFlags but not examined.
 inline constexpr std::uint8_t StatusGpsSignalOk = 0x01;  // consulted only while the antenna is fine
@@ -35,4 +35,4 @@ void ForEachStreamByte(const std::uint8_t* reports, std::size_t count, std::size
     }
 }
 
-}  // namespace app
+}  // namespace protocol

@@ -1,11 +1,11 @@
-#include "app/control_state.h"
+#include "window/control_state.h"
 
 #include <initializer_list>
 
-#include "app/main_window.h"
-#include "app/firmware_classes.h"
+#include "window/main_window.h"
+#include "window/firmware_classes.h"
 
-namespace app {
+namespace window {
 
 namespace {
 
@@ -82,4 +82,4 @@ void SetControlsEnabled(frmMain& form, bool enabled)
         ClearUnitValues(form);
 }
 
-}  // namespace app
+}  // namespace window

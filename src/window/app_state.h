@@ -7,7 +7,7 @@
 
 #include "platform/platform.h"
 
-namespace app {
+namespace window {
 
 struct AppState {
     // Poll cycle. InputReport is the receive buffer; each read asks for its highest index (13000).
@@ -65,4 +65,4 @@ struct AppState {
     bool SetClockArmed = false;
 };
 
-}  // namespace app
+}  // namespace window

@@ -2,9 +2,9 @@
 // minors compare as numbers although they are shown in hexadecimal).
 #pragma once
 
-#include "app/app_state.h"
+#include "window/app_state.h"
 
-namespace app {
+namespace window {
 
 // Majors above 1 are refused: nothing is ever sent to them.
 inline bool IsUnsupportedFirmware(const AppState& state) { return state.FirmwareMajor > 1; }
@@ -18,4 +18,4 @@ inline bool HasOutputOptions(const AppState& state) { return state.FirmwareMajor
 // Constellations, dynamic model and antenna current came with 1.07.
 inline bool HasReceiverSettings(const AppState& state) { return state.FirmwareMajor == 1 && state.FirmwareMinor >= 7; }
 
-}  // namespace app
+}  // namespace window
