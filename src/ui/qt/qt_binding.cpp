@@ -16,6 +16,7 @@
 #include "ui/qt/fonts.h"
 #include "ui/qt/model_text.h"
 #include "ui/qt/pictures.h"
+#include "ui/qt/quit_signals.h"
 
 namespace ui::qt {
 
@@ -210,6 +211,8 @@ Binding::~Binding()
 
 QWidget& Binding::window() const { return impl_->window; }
 
+void Binding::close() { impl_->requestClose(); }
+
 int RunForm(QApplication& application, Form& form)
 {
     // QApplication set the C library's locale from the environment; numbers are written and read with
@@ -220,6 +223,7 @@ int RunForm(QApplication& application, Form& form)
     // The window leaves only through Unload; the loop ends with it.
     application.setQuitOnLastWindowClosed(false);
     binding.Closed = [] { QCoreApplication::exit(0); };
+    const QuitSignals quitSignals([&binding] { binding.close(); });
     form.raiseLoad();
     return application.exec();
 }

@@ -25,6 +25,9 @@ public:
     // QTimer of a timer) is a descendant named control.qualifiedName().
     QWidget& window() const;
 
+    // Closes the window as its close box does.
+    void close();
+
     // Called once the user has closed the window and its Unload handler has run.
     std::function<void()> Closed;
 
@@ -34,7 +37,7 @@ private:
 };
 
 // Binds the form, raises Load, runs the event loop until the window is closed, and returns the exit
-// code.
+// code. SIGTERM, SIGINT and SIGHUP close the window meanwhile.
 int RunForm(QApplication& application, Form& form);
 
 // Hands an http or https URL to the desktop's default browser; false for any other URL or when no
