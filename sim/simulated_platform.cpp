@@ -391,7 +391,8 @@ void SimulatedPlatform::Sleep(std::uint32_t milliseconds)
 bool SimulatedPlatform::SetSystemTime(const SYSTEMTIME& time)
 {
     record(calls_, "SetSystemTime");
-    if (!validSystemTime(time))
+    lastError_ = !validSystemTime(time) ? platform::ERROR_INVALID_PARAMETER : clockRefusal;
+    if (lastError_ != platform::ERROR_SUCCESS)
         return false;
     systemTimes_.push_back(time);
     return true;

@@ -39,6 +39,8 @@ public:
     // The host driver keeps this many input reports per open handle (the Windows default); when the
     // window reads too seldom, the oldest are dropped.
     std::size_t numInputBuffers = 32;
+    // SetSystemTime refuses every valid record with this GetLastError value (0: it sets the clock).
+    std::uint32_t clockRefusal = 0;
     std::int32_t rtlGetVersionStatus = 0;
     platform::RTL_OSVERSIONINFOEXW osVersion{};  // what RtlGetVersion reports
 
@@ -85,6 +87,7 @@ public:
                   platform::OVERLAPPED* overlapped) override;
     void Sleep(std::uint32_t milliseconds) override;
     bool SetSystemTime(const platform::SYSTEMTIME& time) override;
+    std::uint32_t GetLastError() override { return lastError_; }
     bool HidD_GetAttributes(platform::HANDLE handle, platform::HIDD_ATTRIBUTES& attributes) override;
     bool HidD_GetSerialNumberString(platform::HANDLE handle, void* buffer, std::uint32_t length) override;
     bool HidD_GetManufacturerString(platform::HANDLE handle, void* buffer, std::uint32_t length) override;
@@ -105,6 +108,7 @@ private:
     std::vector<std::string> openedUrls_;
     std::vector<std::uint32_t> sleeps_;
     std::vector<platform::SYSTEMTIME> systemTimes_;
+    std::uint32_t lastError_ = 0;
 };
 
 }  // namespace sim

@@ -4,6 +4,7 @@
 
 #include "window/main_window.h"
 #include "ui/number_text.h"
+#include "ui/runtime.h"
 
 namespace gnss {
 
@@ -11,6 +12,24 @@ namespace {
 
 constexpr int NoBorder = 0;
 constexpr int FixedSingleBorder = 1;
+
+std::string ClockNotSetText(std::uint32_t reason)
+{
+    const std::string notSet = "The computer's clock was not set from GNSS time: ";
+    switch (reason) {
+    case platform::ERROR_PRIVILEGE_NOT_HELD:
+        return notSet + "changing it needs an administrator's permission, and it was not given.\r\n\r\n"
+               "Click UTC again and give an administrator's password when asked, or ask your administrator "
+               "to let you set the clock.";
+    case platform::ERROR_BUSY:
+        return notSet + "automatic time synchronisation (NTP) keeps it, so it is probably right already.\r\n\r\n"
+               "To set it from GNSS time instead, switch automatic time off in the date and time settings, "
+               "then click UTC again.";
+    default:
+        return notSet + "the system refused to change it.\r\n\r\n"
+               "Click UTC to try again, or set the clock in the date and time settings.";
+    }
+}
 
 }  // namespace
 
@@ -36,7 +55,16 @@ void SetClockFromPvt(window::frmMain& form, const NavPvt& pvt)
     // message took to arrive.
     time.wMilliseconds =
         static_cast<std::uint16_t>(ui::RoundHalfEven(std::max(pvt.nano, 0) / 1'000'000.0));
-    form.os.SetSystemTime(time);
+    if (form.os.SetSystemTime(time))
+        return;
+    const std::uint32_t reason = form.os.GetLastError();
+    if (reason == platform::ERROR_INVALID_PARAMETER)
+        return;
+    form.state.SetClockArmed = false;
+    ui::MessageBoxRequest request;
+    request.title = "Clock not set";
+    request.text = ClockNotSetText(reason);
+    form.runtime().MsgBox(request);
 }
 
 }  // namespace gnss

@@ -16,8 +16,10 @@ namespace gnss {
 
 // Click on UTC or Label13: arms the clock setting and gives the clicked label its border.
 void ArmClockSetting(window::frmMain& form, ui::Label& clicked);
-// Removes both borders and hands the PVT's time to SetSystemTime, whose result is not examined. The
-// caller has checked that the setting is armed and the time valid.
+// Removes both borders and hands the PVT's time to SetSystemTime. A record out of range (a second
+// rounded up to 1000 ms) is left to the next message. Any other refusal would come back every second,
+// with a password prompt each time: the setting is disarmed until the next click, and the user is told
+// once why and what to do. The caller has checked that the setting is armed and the time valid.
 void SetClockFromPvt(window::frmMain& form, const NavPvt& pvt);
 
 }  // namespace gnss

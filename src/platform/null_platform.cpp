@@ -34,6 +34,7 @@ bool NullPlatform::ReadFile(HANDLE, std::uint8_t*, std::uint32_t, std::uint32_t*
 }
 void NullPlatform::Sleep(std::uint32_t) {}
 bool NullPlatform::SetSystemTime(const SYSTEMTIME&) { return false; }
+std::uint32_t NullPlatform::GetLastError() { return ERROR_GEN_FAILURE; }
 bool NullPlatform::HidD_GetAttributes(HANDLE, HIDD_ATTRIBUTES&) { return false; }
 bool NullPlatform::HidD_GetSerialNumberString(HANDLE, void*, std::uint32_t) { return false; }
 bool NullPlatform::HidD_GetManufacturerString(HANDLE, void*, std::uint32_t) { return false; }

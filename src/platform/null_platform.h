@@ -21,6 +21,7 @@ public:
     bool ReadFile(HANDLE, std::uint8_t*, std::uint32_t, std::uint32_t*, OVERLAPPED*) override;
     void Sleep(std::uint32_t) override;
     bool SetSystemTime(const SYSTEMTIME&) override;
+    std::uint32_t GetLastError() override;
     bool HidD_GetAttributes(HANDLE, HIDD_ATTRIBUTES&) override;
     bool HidD_GetSerialNumberString(HANDLE, void*, std::uint32_t) override;
     bool HidD_GetManufacturerString(HANDLE, void*, std::uint32_t) override;

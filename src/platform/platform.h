@@ -26,6 +26,14 @@ inline constexpr NTSTATUS HIDP_STATUS_SUCCESS = 0x00110000;
 inline constexpr NTSTATUS STATUS_SUCCESS = 0;
 inline constexpr int SW_HIDE = 0;
 
+// GetLastError values.
+inline constexpr std::uint32_t ERROR_SUCCESS = 0;
+inline constexpr std::uint32_t ERROR_GEN_FAILURE = 31;
+inline constexpr std::uint32_t ERROR_INVALID_PARAMETER = 87;
+// The resource is in use: for the clock, automatic time synchronisation keeps it.
+inline constexpr std::uint32_t ERROR_BUSY = 170;
+inline constexpr std::uint32_t ERROR_PRIVILEGE_NOT_HELD = 1314;
+
 struct GUID {
     std::uint32_t Data1 = 0;
     std::uint16_t Data2 = 0;
@@ -149,6 +157,8 @@ public:
                           std::uint32_t* bytesRead, OVERLAPPED* overlapped) = 0;
     virtual void Sleep(std::uint32_t milliseconds) = 0;
     virtual bool SetSystemTime(const SYSTEMTIME& time) = 0;
+    // Why the last SetSystemTime failed.
+    virtual std::uint32_t GetLastError() = 0;
 
     // HID library. The string calls write UTF-16LE code units, at most `length` bytes, NUL-terminated
     // when it fits.

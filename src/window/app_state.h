@@ -61,7 +61,7 @@ struct AppState {
     float BarPitch = 0;           // twips
     float BarWidth = 0;           // twips
 
-    // Computer clock from GNSS time.
+    // Computer clock from GNSS time: armed by a click, disarmed by a refusal.
     bool SetClockArmed = false;
 };
 

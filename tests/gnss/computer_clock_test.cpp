@@ -131,6 +131,48 @@ TEST_F(ComputerClock, OnceArmedEveryValidPvtSetsTheClock)
     EXPECT_EQ(os.clockSettings.size(), 6u);
 }
 
+TEST_F(ComputerClock, RefusalIsToldOnceAndDisarmsUntilTheNextClick)
+{
+    struct Case {
+        std::uint32_t reason;
+        const char* says;  // the part of the message that tells what to do
+    };
+    const Case cases[] = {
+        {platform::ERROR_PRIVILEGE_NOT_HELD, "give an administrator's password"},
+        {platform::ERROR_BUSY, "switch automatic time off"},
+        {platform::ERROR_GEN_FAILURE, "set the clock in the date and time settings"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.says);
+        ClockPlatform refusing;
+        refusing.refusal = c.reason;
+        ubxdump::HeadlessWindow window(refusing);
+        std::vector<ui::MessageBoxRequest> told;
+        window.form.runtime().messageBoxHook = [&](const ui::MessageBoxRequest& r) { told.push_back(r); };
+        const auto arrive = [&](int sec) {
+            for (const std::uint8_t b : sim::UbxFrame(0x01, 0x07, pvt(0x07, 0, sec)))
+                gnss::ParseUbxByte(window.form, b);
+        };
+
+        window.form.UTC.userClick();
+        for (int sec = 0; sec < 3; ++sec)
+            arrive(sec);
+        EXPECT_EQ(refusing.clockSettings.size(), 1u);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].title, "Clock not set");
+        EXPECT_NE(told[0].text.find("The computer's clock was not set"), std::string::npos);
+        EXPECT_NE(told[0].text.find(c.says), std::string::npos) << told[0].text;
+        EXPECT_FALSE(window.form.state.SetClockArmed);
+        EXPECT_EQ(window.form.UTC.BorderStyle(), 0);
+
+        // A click is a new attempt: tried with the next message, told again if refused again.
+        window.form.UTC.userClick();
+        arrive(3);
+        EXPECT_EQ(refusing.clockSettings.size(), 2u);
+        EXPECT_EQ(told.size(), 2u);
+    }
+}
+
 TEST_F(ComputerClock, NotArmedNeverTouchesTheClock)
 {
     for (int sec = 0; sec < 3; ++sec)

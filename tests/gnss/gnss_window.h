@@ -52,15 +52,23 @@ inline void PutLe(std::vector<std::uint8_t>& payload, std::size_t offset, std::i
         payload.at(offset + static_cast<std::size_t>(i)) = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-// Refuses times Windows refuses (a field out of range), as the real call does; records all it is given.
+// Refuses times Windows refuses (a field out of range), as the real call does, and every other time
+// with `refusal` when that is set; records all it is given.
 class ClockPlatform : public platform::NullPlatform {
 public:
     std::vector<platform::SYSTEMTIME> clockSettings;
+    std::uint32_t refusal = platform::ERROR_SUCCESS;
     bool SetSystemTime(const platform::SYSTEMTIME& time) override
     {
         clockSettings.push_back(time);
-        return time.wMilliseconds < 1000 && time.wSecond < 60 && time.wMinute < 60 && time.wHour < 24;
+        const bool inRange = time.wMilliseconds < 1000 && time.wSecond < 60 && time.wMinute < 60 && time.wHour < 24;
+        lastError = inRange ? refusal : platform::ERROR_INVALID_PARAMETER;
+        return lastError == platform::ERROR_SUCCESS;
     }
+    std::uint32_t GetLastError() override { return lastError; }
+
+private:
+    std::uint32_t lastError = platform::ERROR_SUCCESS;
 };
 
 struct HandledFrame {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fake_hid_backend.h"
+#include "test_clock.h"
 
 namespace platform {
 namespace {
@@ -43,7 +44,8 @@ protected:
     {
         auto backend = std::make_unique<FakeHidBackend>();
         bus = backend.get();
-        platform = std::make_unique<LinuxPlatform>([](const std::string&) { return true; }, std::move(backend));
+        platform = std::make_unique<LinuxPlatform>([](const std::string&) { return true; }, std::move(backend),
+                                                   fake::RecordingClock(clockSettings));
     }
 
     HANDLE open(const std::string& path, std::uint32_t flags = 0)
@@ -77,6 +79,7 @@ protected:
     }
 
     FakeHidBackend* bus = nullptr;
+    std::vector<timespec> clockSettings;
     std::unique_ptr<LinuxPlatform> platform;
 };
 
@@ -260,7 +263,9 @@ TEST(LinuxPlatformLifetimeTest, ClosesWhatIsLeftOpen)
     backend->add("/dev/hidraw0");
     const std::shared_ptr<FakeDeviceState> unit = backend->share("/dev/hidraw0");
     {
-        LinuxPlatform platform([](const std::string&) { return true; }, std::move(backend));
+        std::vector<timespec> clockSettings;
+        LinuxPlatform platform([](const std::string&) { return true; }, std::move(backend),
+                               fake::RecordingClock(clockSettings));
         platform.CreateFileA("/dev/hidraw0", 0, 0, nullptr, OPEN_EXISTING, 0, 0);
         platform.CreateFileA("/dev/hidraw0", 0, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, 0);
         EXPECT_EQ(unit->openNodes, 2);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fake_hid_backend.h"
+#include "test_clock.h"
 #include "platform/linux/kernel_release.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/system_time.h"
@@ -113,7 +114,8 @@ protected:
                                opened.push_back(url);
                                return browserOpens;
                            },
-                           std::make_unique<fake::FakeHidBackend>()};
+                           std::make_unique<fake::FakeHidBackend>(), fake::RecordingClock(clockSettings)};
+    std::vector<timespec> clockSettings;
     std::vector<std::string> opened;
     bool browserOpens = true;
 };
@@ -138,10 +140,23 @@ TEST_F(OsServicesTest, VersionIsTheRunningKernelAsAWorkstation)
     EXPECT_EQ(info.dwOSVersionInfoSize, RTL_OSVERSIONINFOEXW_SIZE);
 }
 
-TEST_F(OsServicesTest, ClockRecordsOutOfRangeAreRefused)
+TEST_F(OsServicesTest, ClockRecordsOutOfRangeAreRefusedBeforeAnyoneIsAsked)
 {
     EXPECT_FALSE(platform.SetSystemTime(Time(2000, 4, 22, 10, 42, 56, 1000)));
+    EXPECT_EQ(platform.GetLastError(), ERROR_INVALID_PARAMETER);
     EXPECT_FALSE(platform.SetSystemTime(Time(2000, 2, 30)));
+    EXPECT_EQ(platform.GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_TRUE(clockSettings.empty());
+}
+
+TEST_F(OsServicesTest, ClockRefusalIsKeptForGetLastError)
+{
+    // No bus here: the direct setting is tried, and it is refused as without CAP_SYS_TIME.
+    EXPECT_FALSE(platform.SetSystemTime(Time(2000, 4, 22, 10, 42, 56, 120)));
+    EXPECT_EQ(platform.GetLastError(), ERROR_PRIVILEGE_NOT_HELD);
+    ASSERT_EQ(clockSettings.size(), 1u);
+    EXPECT_EQ(clockSettings[0].tv_sec, 956400176);
+    EXPECT_EQ(clockSettings[0].tv_nsec, 120'000'000);
 }
 
 TEST_F(OsServicesTest, OnlyWebAddressesReachTheBrowser)

@@ -62,10 +62,13 @@ bool IsWebUrl(std::string_view url)
 
 }  // namespace
 
-LinuxPlatform::LinuxPlatform(UrlOpener openUrl) : LinuxPlatform(std::move(openUrl), MakeHidapiBackend()) {}
+LinuxPlatform::LinuxPlatform(UrlOpener openUrl)
+    : LinuxPlatform(std::move(openUrl), MakeHidapiBackend(), SystemClock::OfThisMachine())
+{
+}
 
-LinuxPlatform::LinuxPlatform(UrlOpener openUrl, std::unique_ptr<HidBackend> backend)
-    : backend_(std::move(backend)), openUrl_(std::move(openUrl))
+LinuxPlatform::LinuxPlatform(UrlOpener openUrl, std::unique_ptr<HidBackend> backend, SystemClock clock)
+    : backend_(std::move(backend)), openUrl_(std::move(openUrl)), clock_(std::move(clock))
 {
 }
 
@@ -224,9 +227,9 @@ void LinuxPlatform::Sleep(std::uint32_t milliseconds)
 
 bool LinuxPlatform::SetSystemTime(const SYSTEMTIME& time)
 {
-    // Without CAP_SYS_TIME this fails with EPERM; the caller expects a silent refusal.
     const auto realtime = SystemTimeToRealtime(time);
-    return realtime && clock_settime(CLOCK_REALTIME, &*realtime) == 0;
+    lastError_ = realtime ? clock_.set(*realtime) : ERROR_INVALID_PARAMETER;
+    return lastError_ == ERROR_SUCCESS;
 }
 
 // --- HID library ---

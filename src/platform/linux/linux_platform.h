@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/linux/hid_backend.h"
+#include "platform/linux/system_clock.h"
 #include "platform/platform.h"
 #include "platform/report_descriptor.h"
 
@@ -23,8 +24,9 @@ public:
     // Opens a URL in the desktop's browser; false when it could not.
     using UrlOpener = std::function<bool(const std::string& url)>;
 
+    // The machine's own: hidraw through hidapi, and its real clock.
     explicit LinuxPlatform(UrlOpener openUrl);
-    LinuxPlatform(UrlOpener openUrl, std::unique_ptr<HidBackend> backend);
+    LinuxPlatform(UrlOpener openUrl, std::unique_ptr<HidBackend> backend, SystemClock clock);
     ~LinuxPlatform() override;
     LinuxPlatform(const LinuxPlatform&) = delete;
     LinuxPlatform& operator=(const LinuxPlatform&) = delete;
@@ -47,6 +49,7 @@ public:
                   OVERLAPPED* overlapped) override;
     void Sleep(std::uint32_t milliseconds) override;
     bool SetSystemTime(const SYSTEMTIME& time) override;
+    std::uint32_t GetLastError() override { return lastError_; }
 
     bool HidD_GetAttributes(HANDLE handle, HIDD_ATTRIBUTES& attributes) override;
     bool HidD_GetSerialNumberString(HANDLE handle, void* buffer, std::uint32_t length) override;
@@ -86,6 +89,8 @@ private:
     // Declared first so that the devices in objects_ are closed before it goes.
     std::unique_ptr<HidBackend> backend_;
     UrlOpener openUrl_;
+    SystemClock clock_;
+    std::uint32_t lastError_ = ERROR_SUCCESS;
     std::map<std::intptr_t, Object> objects_;
 };
 
