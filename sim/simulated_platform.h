@@ -43,6 +43,8 @@ public:
     std::uint32_t clockRefusal = 0;
     std::int32_t rtlGetVersionStatus = 0;
     platform::RTL_OSVERSIONINFOEXW osVersion{};  // what RtlGetVersion reports
+    // What DescribeOperatingSystem gives; nothing, as on Windows, by default.
+    std::optional<std::string> osDescription;
 
     // Log.
     struct Call {
@@ -98,6 +100,7 @@ public:
     bool HidD_GetFeature(platform::HANDLE handle, std::uint8_t* buffer, std::uint32_t length) override;
     bool HidD_SetFeature(platform::HANDLE handle, const std::uint8_t* buffer, std::uint32_t length) override;
     platform::NTSTATUS RtlGetVersion(platform::RTL_OSVERSIONINFOEXW& info) override;
+    std::optional<std::string> DescribeOperatingSystem() override { return osDescription; }
     std::intptr_t ShellExecuteA(void* hwnd, const char* operation, const char* file, const char* parameters,
                                 const char* directory, int showCommand) override;
 

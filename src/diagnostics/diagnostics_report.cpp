@@ -31,10 +31,12 @@ public:
     explicit QueryBuilder(std::string start) : url_(std::move(start)) {}
     // The window's texts are 8-bit code-page (Latin-1) text; the value travels as its UTF-8 form, always
     // encoded, so nothing it holds can add a key or end the query.
-    QueryBuilder& pair(const char* key, const std::string& value)
+    QueryBuilder& pair(const char* key, const std::string& value) { return utf8Pair(key, Latin1ToUtf8(value)); }
+    // A value that is UTF-8 already: the operating system's own text.
+    QueryBuilder& utf8Pair(const char* key, const std::string& value)
     {
         url_ += key;
-        url_ += PercentEncode(Latin1ToUtf8(value));
+        url_ += PercentEncode(value);
         return *this;
     }
     const std::string& url() const { return url_; }
@@ -57,7 +59,7 @@ private:
 //   &tcxo=      ClockDrift                     signed decimal
 //   &fll=       FLL check box                  0 or 1
 //   &power=     Out_power check box            0 or 1
-//   &os=        GetActualWindowsVersion        as returned
+//   &os=        GetOperatingSystemText         as returned (UTF-8)
 // and from firmware 1.07 on:
 //   &gnss=      GnssMask                       unsigned decimal
 //   &dynmodel=  DynamicModelCode               unsigned decimal
@@ -81,7 +83,7 @@ std::string DiagnosticsUrl(window::frmMain& form, const std::string& serialNumbe
         .pair("&tcxo=", std::to_string(state.ClockDrift))
         .pair("&fll=", std::to_string(form.FLL.Value()))
         .pair("&power=", std::to_string(form.Out_power.Value()))
-        .pair("&os=", GetActualWindowsVersion(form.os));
+        .utf8Pair("&os=", GetOperatingSystemText(form.os));
     if (window::HasReceiverSettings(state))
         query.pair("&gnss=", std::to_string(state.GnssMask))
             .pair("&dynmodel=", std::to_string(state.DynamicModelCode))

@@ -50,6 +50,13 @@ const char* WindowsSixName(const platform::RTL_OSVERSIONINFOEXW& record, bool se
 
 }  // namespace
 
+std::string GetOperatingSystemText(platform::Platform& os)
+{
+    if (auto description = os.DescribeOperatingSystem())
+        return *std::move(description);
+    return GetActualWindowsVersion(os);
+}
+
 std::string GetActualWindowsVersion(platform::Platform& os)
 {
     platform::RTL_OSVERSIONINFOEXW record{};

@@ -7,6 +7,10 @@
 
 namespace diagnostics {
 
+// The platform's own description where it gives one, else the Windows name of RtlGetVersion's record;
+// UTF-8.
+std::string GetOperatingSystemText(platform::Platform& os);
+
 std::string GetActualWindowsVersion(platform::Platform& os);
 std::string GetWindowsName(const platform::RTL_OSVERSIONINFOEXW& record);
 std::string GetServicePackText(const platform::RTL_OSVERSIONINFOEXW& record);

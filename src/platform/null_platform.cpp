@@ -45,6 +45,7 @@ bool NullPlatform::HidD_FreePreparsedData(PHIDP_PREPARSED_DATA) { return false; 
 bool NullPlatform::HidD_GetFeature(HANDLE, std::uint8_t*, std::uint32_t) { return false; }
 bool NullPlatform::HidD_SetFeature(HANDLE, const std::uint8_t*, std::uint32_t) { return false; }
 NTSTATUS NullPlatform::RtlGetVersion(RTL_OSVERSIONINFOEXW&) { return -1; }
+std::optional<std::string> NullPlatform::DescribeOperatingSystem() { return std::nullopt; }
 std::intptr_t NullPlatform::ShellExecuteA(void*, const char*, const char*, const char*, const char*, int) { return 0; }
 
 }  // namespace platform

@@ -32,6 +32,7 @@ public:
     bool HidD_GetFeature(HANDLE, std::uint8_t*, std::uint32_t) override;
     bool HidD_SetFeature(HANDLE, const std::uint8_t*, std::uint32_t) override;
     NTSTATUS RtlGetVersion(RTL_OSVERSIONINFOEXW&) override;
+    std::optional<std::string> DescribeOperatingSystem() override;
     std::intptr_t ShellExecuteA(void*, const char*, const char*, const char*, const char*, int) override;
 };
 

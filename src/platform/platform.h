@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace platform {
 
@@ -175,6 +177,9 @@ public:
 
     // ntdll and shell.
     virtual NTSTATUS RtlGetVersion(RTL_OSVERSIONINFOEXW& info) = 0;
+    // How the operating system is named: a line of text the platform writes itself (Linux: the
+    // distribution and the kernel), or nothing where the name comes from RtlGetVersion's record.
+    virtual std::optional<std::string> DescribeOperatingSystem() = 0;
     virtual std::intptr_t ShellExecuteA(void* hwnd, const char* operation, const char* file,
                                         const char* parameters, const char* directory, int showCommand) = 0;
 };

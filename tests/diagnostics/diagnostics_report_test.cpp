@@ -177,6 +177,15 @@ TEST_F(DiagnosticsClick, ReportsTheFailedVersionQueryAsText)
     EXPECT_NE(Click().find("&os=Failed%20to%20retrieve%20Windows%20version&gnss="), std::string::npos);
 }
 
+TEST_F(DiagnosticsClick, PlatformsOwnDescriptionTravelsEncodedAsItsUtf8)
+{
+    os.osDescription = "Debian GNU/Linux 12 (bookworm), Linux 6.1.0-18-amd64 & \xC3\xA9";
+    EXPECT_NE(Click().find("&os=Debian%20GNU%2FLinux%2012%20%28bookworm%29%2C%20Linux%206.1.0-18-amd64%20%26%20%C3%A9"
+                           "&gnss="),
+              std::string::npos);
+    EXPECT_EQ(CallIndex("RtlGetVersion"), os.calls().size());
+}
+
 TEST_F(DiagnosticsClick, OpensThePageThenMakesTheUnitBlink)
 {
     Click();

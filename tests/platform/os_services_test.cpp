@@ -12,6 +12,7 @@
 #include "test_clock.h"
 #include "platform/linux/kernel_release.h"
 #include "platform/linux/linux_platform.h"
+#include "platform/linux/os_release.h"
 #include "platform/linux/system_time.h"
 
 namespace platform {
@@ -108,6 +109,31 @@ TEST(KernelReleaseTest, TakesTheLeadingNumbers)
         EXPECT_EQ(ParseKernelRelease(c.release), c.expected) << '"' << c.release << '"';
 }
 
+TEST(OsReleaseTest, NamesTheDistribution)
+{
+    struct Case {
+        const char* text;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nNAME=\"Debian GNU/Linux\"\nVERSION_ID=\"12\"\n",
+         "Debian GNU/Linux 12 (bookworm)"},
+        {"NAME=Fedora\nVERSION_ID=40\n", "Fedora 40"},
+        {"NAME='Arch Linux'\r\nBUILD_ID=rolling\r\n", "Arch Linux"},
+        {"# PRETTY_NAME=commented out\nPRETTY_NAME=\nNAME=\"A \\\"quoted\\\" \\$name\"\nVERSION_ID=1", "A \"quoted\" $name 1"},
+        {"PRETTY_NAME=\"Ubuntu 24.04 LTS\"", "Ubuntu 24.04 LTS"},  // no final newline
+        {"ID=debian\nVERSION_ID=12\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DistributionName(c.text), c.expected) << c.text;
+
+    EXPECT_EQ(LinuxDescription("Debian GNU/Linux 12 (bookworm)", "6.1.0-18-amd64"),
+              "Debian GNU/Linux 12 (bookworm), Linux 6.1.0-18-amd64");
+    EXPECT_EQ(LinuxDescription(std::nullopt, "6.1.0-18-amd64"), "Linux 6.1.0-18-amd64");
+    EXPECT_EQ(LinuxDescription(std::nullopt, ""), "Linux");
+}
+
 class OsServicesTest : public ::testing::Test {
 protected:
     LinuxPlatform platform{[this](const std::string& url) {
@@ -138,6 +164,16 @@ TEST_F(OsServicesTest, VersionIsTheRunningKernelAsAWorkstation)
     EXPECT_EQ(info.wServicePackMajor, 0);
     EXPECT_EQ(info.wServicePackMinor, 0);
     EXPECT_EQ(info.dwOSVersionInfoSize, RTL_OSVERSIONINFOEXW_SIZE);
+}
+
+TEST_F(OsServicesTest, DescriptionIsThisMachinesDistributionAndKernel)
+{
+    utsname names{};
+    ASSERT_EQ(uname(&names), 0);
+    const auto description = platform.DescribeOperatingSystem();
+    ASSERT_TRUE(description);
+    EXPECT_TRUE(description->ends_with(std::string("Linux ") + names.release)) << *description;
+    EXPECT_EQ(description->find("Windows"), std::string::npos);
 }
 
 TEST_F(OsServicesTest, ClockRecordsOutOfRangeAreRefusedBeforeAnyoneIsAsked)

@@ -5,10 +5,13 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <sstream>
 #include <string_view>
 
 #include "platform/linux/input_reports.h"
 #include "platform/linux/kernel_release.h"
+#include "platform/linux/os_release.h"
 #include "platform/linux/system_time.h"
 #include "platform/utf16_string.h"
 
@@ -348,6 +351,22 @@ NTSTATUS LinuxPlatform::RtlGetVersion(RTL_OSVERSIONINFOEXW& info)
     info.dwBuildNumber = version->patch;
     info.wProductType = VER_NT_WORKSTATION;
     return STATUS_SUCCESS;
+}
+
+std::optional<std::string> LinuxPlatform::DescribeOperatingSystem()
+{
+    std::optional<std::string> distribution;
+    for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
+        std::ifstream file(path);
+        if (!file)
+            continue;
+        std::ostringstream text;
+        text << file.rdbuf();
+        distribution = DistributionName(text.str());
+        break;
+    }
+    utsname names{};
+    return LinuxDescription(distribution, uname(&names) == 0 ? names.release : "");
 }
 
 std::intptr_t LinuxPlatform::ShellExecuteA(void*, const char* operation, const char* file, const char*, const char*,

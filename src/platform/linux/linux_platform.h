@@ -62,6 +62,7 @@ public:
     bool HidD_SetFeature(HANDLE handle, const std::uint8_t* buffer, std::uint32_t length) override;
 
     NTSTATUS RtlGetVersion(RTL_OSVERSIONINFOEXW& info) override;
+    std::optional<std::string> DescribeOperatingSystem() override;
     std::intptr_t ShellExecuteA(void* hwnd, const char* operation, const char* file, const char* parameters,
                                 const char* directory, int showCommand) override;
 
