@@ -1,13 +1,24 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing the utility needs on Debian 12.
+# Installs what building, running, testing and packaging the utility needs on Debian 12. Does nothing
+# (and asks for no password) when all of it is installed already.
 set -euo pipefail
+packages=(
+    build-essential cmake ninja-build pkg-config git file
+    qt6-base-dev libgl-dev libhidapi-dev libsystemd-dev libcli11-dev nlohmann-json3-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    fonts-liberation fonts-dejavu-core locales
+    xvfb xauth xdotool x11-utils
+    dbus-daemon python3-dbusmock
+    lintian desktop-file-utils appstream
+)
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}\n' "$package" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$package")
+done
+[ ${#missing[@]} -gt 0 ] || exit 0
+
 sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update
-"${sudo_cmd[@]}" apt-get install -y --no-install-recommends \
-    build-essential cmake ninja-build pkg-config git \
-    qt6-base-dev libgl-dev libhidapi-dev \
-    libgtest-dev libgmock-dev libbenchmark-dev \
-    fonts-liberation fonts-dejavu-core locales \
-    xvfb xauth
+# Through env, so that the setting survives sudo's cleaned environment.
+"${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
+"${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Sets up a fresh Debian 12 machine, builds the utility and starts it.
+# Sets up a fresh Debian 12 machine, builds the utility and starts it. Once set up, it only builds what
+# changed: apt is not run again, and the build folder reconfigures itself when a CMakeLists.txt changes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+[ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build --target tempravox
 exec build/src/tempravox

@@ -1,17 +1,28 @@
-// tempravox: the window on the machine's own HID units. It reads no arguments, files or settings:
-// Qt is handed the program name alone, so not even toolkit options are taken from the command line.
+// tempravox: the window on the machine's own HID units. It reads no files or settings, and no command
+// line but --help and --version: Qt is handed the program name alone, so not even toolkit options are
+// taken from it.
 #include <QApplication>
 
 #include "app/main_window.h"
+#include "cli/command_line.h"
 #include "platform/linux/linux_platform.h"
 #include "ui/qt/qt_binding.h"
 
-int main(int, char* argv[])
+int main(int argc, char* argv[])
 {
+    CLI::App options;
+    cli::Describe(options, "tempravox",
+                  "Sets up and watches a KSQ-5528 Tempravox USB frequency reference: its output\n"
+                  "frequency, its GNSS receiver and the satellites it sees.");
+    if (const auto status = cli::Parse(options, argc, argv))
+        return *status;
+
     char programName[] = "tempravox";
     int qtArgc = 1;
     char* qtArgv[] = {argv[0] ? argv[0] : programName, nullptr};
     QApplication application(qtArgc, qtArgv);
+    // The window's app ID on Wayland and its match with the installed desktop entry.
+    QGuiApplication::setDesktopFileName(TEMPRAVOX_APP_ID);
     platform::LinuxPlatform os(ui::qt::OpenUrl);
     window::frmMain window(os);
     return ui::qt::RunForm(application, window);

@@ -1,11 +1,14 @@
 // ubxdump [FILE]: what the window makes of a raw UBX byte stream (FILE, or standard input), as JSON
-// lines. Exit status 0; 2 when the input cannot be read; 1 when standard output cannot be written.
+// lines. Exit status 0; 2 when the input cannot be read or the command line is wrong; 1 when standard
+// output cannot be written.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <string>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "tools/ubxdump/stream_dump.h"
 
 namespace {
@@ -22,12 +25,17 @@ int fail(const char* what, const char* name, int error)
 
 int main(int argc, char** argv)
 {
-    if (argc > 2) {
-        std::fprintf(stderr, "usage: ubxdump [FILE]\n");
-        return ExitUnreadable;
-    }
-    const char* name = argc == 2 ? argv[1] : "standard input";
-    std::FILE* input = argc == 2 ? std::fopen(argv[1], "rb") : stdin;
+    CLI::App options;
+    cli::Describe(options, "ubxdump",
+                  "Decodes a raw UBX receiver byte stream as the tempravox window does and prints\n"
+                  "one JSON line per navigation message it acts on, then the frame count.");
+    std::string file;
+    options.add_option("FILE", file, "The byte stream (default: standard input)");
+    if (const auto status = cli::Parse(options, argc, argv))
+        return *status;
+
+    const char* name = file.empty() ? "standard input" : file.c_str();
+    std::FILE* input = file.empty() ? stdin : std::fopen(file.c_str(), "rb");
     if (!input)
         return fail("cannot open", name, errno);
 

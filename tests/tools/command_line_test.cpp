@@ -1,0 +1,102 @@
+// Every program answers --help and --version, and refuses anything else it does not take with one line
+// and a hint, exit status 2.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "cli/command_line.h"
+
+namespace {
+
+struct ProgramRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string readText(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+ProgramRun runProgram(const std::string& program, const std::string& arguments)
+{
+    const std::string stem = testing::TempDir() + "command-line." + std::to_string(::getpid());
+    const std::string command = "'" + program + "' " + arguments + " >'" + stem + ".out' 2>'" + stem + ".err' </dev/null";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(stem + ".out"), readText(stem + ".err")};
+}
+
+struct Program {
+    const char* name;
+    const char* path;
+};
+
+std::vector<Program> Programs()
+{
+    std::vector<Program> programs{{"ubxdump", UBXDUMP_PROGRAM}};
+#ifdef TEMPRAVOX_PROGRAM
+    programs.push_back({"tempravox", TEMPRAVOX_PROGRAM});
+#endif
+    return programs;
+}
+
+TEST(CommandLine, HelpAndVersionAnswerOnStandardOutput)
+{
+    for (const Program& p : Programs()) {
+        SCOPED_TRACE(p.name);
+        const ProgramRun help = runProgram(p.path, "--help");
+        EXPECT_EQ(help.status, 0);
+        EXPECT_NE(help.out.find(std::string("Usage: ") + p.name), std::string::npos) << help.out;
+        EXPECT_NE(help.out.find("--version"), std::string::npos);
+        EXPECT_EQ(help.err, "");
+        EXPECT_EQ(runProgram(p.path, "-h").out, help.out);
+
+        const ProgramRun version = runProgram(p.path, "--version");
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.out, std::string(p.name) + " " + cli::ProgramVersion() + "\n");
+        EXPECT_EQ(version.err, "");
+    }
+    EXPECT_EQ(cli::ProgramVersion().rfind(TEMPRAVOX_PROJECT_VERSION, 0), 0u) << cli::ProgramVersion();
+}
+
+TEST(CommandLine, AnythingElseIsOneLineAHintAndStatusTwo)
+{
+    struct Case {
+        const char* program;
+        const char* arguments;
+        const char* unexpected;
+    };
+    const Case cases[] = {
+        {"ubxdump", "--bogus", "--bogus"},
+        {"ubxdump", "a b", "b"},
+        {"tempravox", "--bogus", "--bogus"},
+        {"tempravox", "file", "file"},
+        {"tempravox", "-platform offscreen", "-platform"},
+    };
+    for (const Program& p : Programs())
+        for (const Case& c : cases) {
+            if (p.name != std::string(c.program))
+                continue;
+            SCOPED_TRACE(std::string(c.program) + " " + c.arguments);
+            const ProgramRun r = runProgram(p.path, c.arguments);
+            EXPECT_EQ(r.status, 2);
+            EXPECT_EQ(r.out, "");
+            const std::string name = p.name;
+            EXPECT_EQ(r.err.rfind(name + ": ", 0), 0u) << r.err;
+            EXPECT_NE(r.err.find(c.unexpected), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("\nTry '" + name + " --help' for more information.\n"), std::string::npos) << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << r.err;
+        }
+}
+
+}  // namespace
