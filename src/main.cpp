@@ -24,6 +24,6 @@ int main(int argc, char* argv[])
     // The window's app ID on Wayland and its match with the installed desktop entry.
     QGuiApplication::setDesktopFileName(TEMPRAVOX_APP_ID);
     platform::LinuxPlatform os(ui::qt::OpenUrl);
-    window::frmMain window(os);
+    app::MainWindow window(os);
     return ui::qt::RunForm(application, window);
 }
