@@ -10,4 +10,5 @@ export DEBIAN_FRONTEND=noninteractive
     qt6-base-dev libgl-dev libhidapi-dev \
     libgtest-dev libgmock-dev libbenchmark-dev \
     fonts-liberation fonts-dejavu-core locales \
-    xvfb xauth
+    xvfb xauth \
+    clang libclang-rt-14-dev llvm
