@@ -146,6 +146,23 @@ write("input_report", "len64-misaligned", u16(64) + b"\x01" + stream_reports(epo
 write("input_report", "short-and-status-only",
       u16(65) + b"\x00" + u16(2) + b"\x00\x04" + u16(65) + bytes([0, 0x04, 0]) + bytes(62) + TICK + u16(0) + TICK)
 
+# --- hidraw_input: flags (bit 0 numbered, bit 1 comma), declared length, records (one read each; 0xFFFF
+# tick, 0xFFFE every later read fails)
+def hidraw_reads(stream, length=65, numbered=False, status=0x05):
+    out = b""
+    room = length - 3
+    for at in range(0, len(stream), room):
+        chunk = stream[at:at + room]
+        read = (b"\x01" if numbered else b"") + bytes([status, 1]) + chunk + bytes(room - len(chunk))
+        out += u16(len(read)) + read
+    return out
+
+
+write("hidraw_input", "unnumbered-epoch", b"\x00" + u16(65) + hidraw_reads(epoch) + TICK)
+write("hidraw_input", "numbered-comma", b"\x03" + u16(64) + hidraw_reads(epoch[:150], 64, True) + TICK)
+write("hidraw_input", "short-reads-then-gone", b"\x00" + u16(65) + u16(1) + b"\x04" + u16(2) + b"\x04\x01" + TICK +
+      FAIL + TICK + TICK)
+
 # --- frequency_text: version, flags (bit 0 comma, bit 1 Enter), the text typed
 for name, version, flags, text in [
         ("fw107-plain", 0x0107, 0, "10000000"),
