@@ -10,6 +10,7 @@ packages=(
     xvfb xauth xdotool x11-utils
     dbus-daemon python3-dbusmock
     lintian desktop-file-utils appstream
+    clang libclang-rt-14-dev llvm
 )
 missing=()
 for package in "${packages[@]}"; do

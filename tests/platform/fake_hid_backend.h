@@ -2,7 +2,7 @@
 // transfers and a count of open device nodes.
 #pragma once
 
-#include <cstring>
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <memory>
@@ -61,14 +61,14 @@ public:
         const std::vector<std::uint8_t> report = *state_->reads.front();
         state_->reads.pop_front();
         const std::size_t copied = std::min(length, report.size());  // hidraw truncates as well
-        std::memcpy(data, report.data(), copied);
+        std::copy_n(report.data(), copied, data);
         return static_cast<int>(copied);
     }
 
     int getFeature(std::uint8_t* data, std::size_t length) override
     {
         const std::size_t copied = std::min(length, state_->featureReply.size());
-        std::memcpy(data, state_->featureReply.data(), copied);
+        std::copy_n(state_->featureReply.data(), copied, data);  // no memcpy: the reply may be empty
         return state_->featureResult.value_or(static_cast<int>(length));
     }
 
