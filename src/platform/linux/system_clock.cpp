@@ -27,7 +27,7 @@ struct Message {
 };
 
 struct Error {
-    sd_bus_error error = SD_BUS_ERROR_NULL;
+    sd_bus_error error{};  // SD_BUS_ERROR_NULL, whose compound literal is C, not C++
     ~Error() { sd_bus_error_free(&error); }
 };
 
