@@ -30,6 +30,15 @@ void closeUnit(frmMain& form)
     form.os.CloseHandle(s.OverlappedHandle);
 }
 
+// Opens the unit SerNo names; a frame the last unit left half-parsed is forgotten with it.
+bool openPickedUnit(frmMain& form)
+{
+    const bool open = hid::FindTheHid(form);
+    if (open)
+        gnss::ResetUbxParser(form);
+    return open;
+}
+
 void showStatus(frmMain& form, std::uint8_t flags)
 {
     if (!(flags & protocol::StatusAntennaOk)) {
@@ -71,7 +80,7 @@ void lookForUnit(frmMain& form)
 {
     form.state.ConfigLoaded = false;
     hid::Scan_USB_devices(form);
-    form.state.DeviceOpen = hid::FindTheHid(form);
+    form.state.DeviceOpen = openPickedUnit(form);
     if (form.state.DeviceOpen)
         protocol::ReadDeviceInfo(form);
     else
@@ -84,7 +93,6 @@ void Form_Load(frmMain& form)
 {
     window::AppState& s = form.state;
     s.ConfigLoaded = false;
-    s.ParserState = 0;  // waiting for the first sync character
     s.ScanFinished = false;
     s.ControlsEnabledState = true;  // so that the disabled state is applied in full
     window::SetControlsEnabled(form, false);
@@ -95,8 +103,9 @@ void Form_Load(frmMain& form)
     s.SatellitesUsed = 0;
     s.AverageCno = 0;
 
+    gnss::ResetUbxParser(form);
     hid::Scan_USB_devices(form);
-    s.DeviceOpen = hid::FindTheHid(form);
+    s.DeviceOpen = openPickedUnit(form);
     form.Show();
     protocol::ReadDeviceInfo(form);  // also without a unit: it clears and disables
     form.Timer.Enabled(true);
@@ -122,7 +131,7 @@ void SerNo_Click(frmMain& form)
         form.Timer.Interval(IntervalWithoutUnitMs);
     }
     s.ConfigLoaded = false;
-    s.DeviceOpen = hid::FindTheHid(form);
+    s.DeviceOpen = openPickedUnit(form);
     protocol::ReadDeviceInfo(form);
     form.Timer.Enabled(true);
 }

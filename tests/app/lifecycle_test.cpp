@@ -332,6 +332,48 @@ TEST(PollTick, UnitLostWhileAnotherIsAttachedShowsTheOtherOnesSerialAtOnce)
     EXPECT_FALSE(spine.form.SerNo.Visible());
 }
 
+// One stream report of a 65-byte unit carrying `stream`, the rest of it 0x00.
+Bytes streamReport(const Bytes& stream)
+{
+    Bytes r = report(0x05, 1, 65, 0);
+    std::copy(stream.begin(), stream.end(), r.begin() + 3);
+    return r;
+}
+
+TEST(PollTick, AFrameCutOffByAnUnplugOrASwitchDoesNotSwallowTheNextStream)
+{
+    // A header promising 256 bytes, then the stream ends: the unit goes away or another is picked.
+    const Bytes cutOff{0xB5, 0x62, 0x0A, 0x04, 0x00, 0x01};
+    const Bytes intact = sim::UbxFrame(0x0A, 0x04, Bytes{'X', 'Y', 'Z'});
+    for (const bool switchUnits : {false, true}) {
+        SCOPED_TRACE(switchUnits ? "switch" : "re-plug");
+        Spine spine;
+        sim::SimulatedUnit& a = spine.plug(U"A");
+        sim::SimulatedUnit& b = spine.plug(U"B");
+        spine.startAndSettle();  // B, the last listed, is open
+        int frames = 0;
+        spine.form.UbxMessageHandled = [&](window::frmMain&, bool) { ++frames; };
+        b.queueInputReport(streamReport(cutOff));
+        spine.tick();
+        ASSERT_NE(spine.form.state.ParserState, 0);
+
+        sim::SimulatedUnit* next = &b;
+        if (switchUnits) {
+            spine.form.SerNo.userSelect(0);
+            next = &a;
+        } else {
+            spine.bus.detach(b);
+            spine.tick();  // the read fails
+            spine.bus.reattach(b);
+            spine.tick();  // found again
+        }
+        ASSERT_TRUE(spine.form.state.DeviceOpen);
+        next->queueInputReport(streamReport(intact));
+        spine.tick();
+        EXPECT_EQ(frames, 1);
+    }
+}
+
 TEST(UnitSwitch, ToAUnitThatIsGoneLeavesTheTicksSearching)
 {
     Spine spine;
