@@ -448,7 +448,7 @@ bool SimulatedPlatform::HidD_GetPreparsedData(HANDLE handle, PHIDP_PREPARSED_DAT
 {
     record(calls_, "HidD_GetPreparsedData", handle);
     const Impl::Device* device = impl_->liveDevice(handle);
-    if (!device || failPreparsedData)
+    if (!device || failPreparsedData || (device->unit && device->unit->unparseableDescriptor))
         return false;
     HIDP_CAPS caps = OtherDeviceCaps;
     if (device->unit) {

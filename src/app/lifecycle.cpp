@@ -15,8 +15,7 @@ namespace app {
 
 namespace {
 
-// Each read asks for the buffer's highest index, so one tick takes everything queued since the last.
-constexpr std::uint32_t ReadSize = 13000;
+constexpr std::uint32_t ReadSize = window::InputReadSize;
 static_assert(ReadSize < sizeof(window::AppState::InputReport));
 
 constexpr int IntervalAfterReadMs = 10;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "window/main_window.h"
@@ -70,9 +71,23 @@ std::string interfaceDevicePath(Platform& os, platform::HDEVINFO set, const plat
     return detailPath(detail);
 }
 
+// The report lengths of the unit on DeviceHandle, when the window can use them.
+std::optional<platform::HIDP_CAPS> usableCapabilities(window::frmMain& form)
+{
+    platform::PHIDP_PREPARSED_DATA preparsed = 0;
+    if (!form.os.HidD_GetPreparsedData(form.state.DeviceHandle, preparsed))
+        return std::nullopt;  // the system could not parse its descriptor
+    platform::HIDP_CAPS caps;
+    const bool read = form.os.HidP_GetCaps(preparsed, caps) == platform::HIDP_STATUS_SUCCESS;
+    form.os.HidD_FreePreparsedData(preparsed);
+    if (!read || caps.InputReportByteLength == 0 || caps.InputReportByteLength > window::InputReadSize)
+        return std::nullopt;
+    return caps;
+}
+
 // Opens every present HID interface in turn as DeviceHandle and hands those with the unit's vendor and
-// product IDs to `unitStep`, which closes the handle or keeps it and ends the walk. Every other
-// interface is closed before the next index.
+// product IDs and usable report lengths to `unitStep(caps)`, which closes the handle or keeps it and
+// ends the walk. Every other interface is closed before the next index; a refused one is not opened.
 template <typename UnitStep>
 void walkHidInterfaces(window::frmMain& form, WalkRecords& records, UnitStep unitStep)
 {
@@ -87,25 +102,42 @@ void walkHidInterfaces(window::frmMain& form, WalkRecords& records, UnitStep uni
     os.HidD_GetHidGuid(hidGuid);
     const platform::HDEVINFO set =
         os.SetupDiGetClassDevsA(&hidGuid, nullptr, nullptr, platform::DIGCF_PRESENT | platform::DIGCF_DEVICEINTERFACE);
+    std::set<std::string> present;
+    bool walkedAll = true;
     for (std::uint32_t memberIndex = 0;; ++memberIndex) {
         platform::SP_DEVICE_INTERFACE_DATA data;
         data.cbSize = sizeof(platform::SP_DEVICE_INTERFACE_DATA);
         if (!os.SetupDiEnumDeviceInterfaces(set, nullptr, &hidGuid, memberIndex, data))
             break;
-        s.DevicePath = interfaceDevicePath(os, set, data);
+        const std::string path = interfaceDevicePath(os, set, data);
+        present.insert(path);
+        if (s.RefusedUnitPaths.contains(path))
+            continue;
+        s.DevicePath = path;
         s.DeviceHandle = openDevicePath(os, s.DevicePath, records.security, 0);
         s.DeviceAttributes.Size = sizeof(platform::HIDD_ATTRIBUTES);
         s.DeviceAttributes.VendorID = 0;
         s.DeviceAttributes.ProductID = 0;
         os.HidD_GetAttributes(s.DeviceHandle, s.DeviceAttributes);
-        if (s.DeviceAttributes.VendorID == config::UnitVendorId && s.DeviceAttributes.ProductID == config::UnitProductId) {
-            if (unitStep() == Walk::Stop)
-                break;
-        } else {
+        if (s.DeviceAttributes.VendorID != config::UnitVendorId || s.DeviceAttributes.ProductID != config::UnitProductId) {
             os.CloseHandle(s.DeviceHandle);
+            continue;
+        }
+        const auto caps = usableCapabilities(form);
+        if (!caps) {
+            s.RefusedUnitPaths.insert(s.DevicePath);
+            os.CloseHandle(s.DeviceHandle);
+            continue;
+        }
+        if (unitStep(*caps) == Walk::Stop) {
+            walkedAll = false;
+            break;
         }
     }
     os.SetupDiDestroyDeviceInfoList(set);
+    // A refused unit that is gone is forgotten: plugged in again, it is looked at afresh.
+    if (walkedAll)
+        std::erase_if(s.RefusedUnitPaths, [&](const std::string& path) { return !present.contains(path); });
 }
 
 // The serial number of the unit on DeviceHandle as the window shows it, or none when it cannot be read.
@@ -128,7 +160,7 @@ void Scan_USB_devices(window::frmMain& form)
     std::int16_t count = -1;  // units listed, minus one
 
     WalkRecords records;
-    walkHidInterfaces(form, records, [&] {
+    walkHidInterfaces(form, records, [&](const platform::HIDP_CAPS&) {
         if (const auto serial = readSerialNumberText(form, records.serial)) {
             ++count;
             form.SerNo.AddItem(*serial, count);
@@ -164,10 +196,11 @@ bool FindTheHid(window::frmMain& form)
     const std::string wanted = form.SerNo.Text();
 
     WalkRecords records;
-    walkHidInterfaces(form, records, [&] {
+    walkHidInterfaces(form, records, [&](const platform::HIDP_CAPS& caps) {
         const auto serial = readSerialNumberText(form, records.serial);
         if (serial && *serial == wanted) {
             s.DeviceOpen = true;
+            s.Capabilities = caps;
             return Walk::Stop;
         }
         form.os.CloseHandle(s.DeviceHandle);
@@ -176,19 +209,9 @@ bool FindTheHid(window::frmMain& form)
 
     if (!s.DeviceOpen)
         return false;
-    ReadDeviceCapabilities(form);
     // Not checked: when this open fails, the string queries made through it fail later.
     s.OverlappedHandle = openDevicePath(form.os, s.DevicePath, records.security, platform::FILE_FLAG_OVERLAPPED);
     return true;
-}
-
-void ReadDeviceCapabilities(window::frmMain& form)
-{
-    platform::PHIDP_PREPARSED_DATA preparsed = 0;
-    if (!form.os.HidD_GetPreparsedData(form.state.DeviceHandle, preparsed))
-        return;  // Capabilities keeps what it held
-    form.os.HidP_GetCaps(preparsed, form.state.Capabilities);
-    form.os.HidD_FreePreparsedData(preparsed);
 }
 
 }  // namespace hid

@@ -374,6 +374,70 @@ TEST(PollTick, AFrameCutOffByAnUnplugOrASwitchDoesNotSwallowTheNextStream)
     }
 }
 
+TEST(PollTick, AUnitWhoseReportLengthsCannotBeUsedIsRefusedOnceUntilUnplugged)
+{
+    struct Case {
+        const char* legend;
+        std::uint16_t inputLength;
+        bool unparseable;
+    };
+    const Case cases[] = {
+        {"input report longer than a read", 13001, false},
+        {"no input report", 0, false},
+        {"descriptor the system cannot parse", 65, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        Spine spine;
+        int boxes = 0;
+        spine.form.runtime().messageBoxHook = [&](const ui::MessageBoxRequest&) { ++boxes; };
+        // Firmware 2 would raise the refusal box each time it were read back.
+        sim::SimulatedUnit& bad = spine.plug(U"BAD", 0x0200, c.inputLength);
+        bad.unparseableDescriptor = c.unparseable;
+        const std::string badPath = [&] {
+            spine.start();
+            for (const auto& call : spine.bus.calls())
+                if (call.op == "CreateFileA")
+                    return call.text;
+            return std::string();
+        }();
+        for (int i = 0; i < 600; ++i)  // a minute of ticks
+            spine.tick();
+
+        const auto opensOf = [&](const std::string& path) {
+            return std::count_if(spine.bus.calls().begin(), spine.bus.calls().end(),
+                                 [&](const auto& call) { return call.op == "CreateFileA" && call.text == path; });
+        };
+        EXPECT_EQ(opensOf(badPath), 1);
+        EXPECT_TRUE(spine.sentReports().empty());
+        EXPECT_EQ(spine.count("HidD_GetFeature"), 0u);
+        EXPECT_EQ(boxes, 0);
+        EXPECT_TRUE(spine.form.SerNo.items().empty());
+        EXPECT_FALSE(spine.form.state.DeviceOpen);
+        EXPECT_EQ(spine.bus.openHandles(), 0);
+
+        // A good unit beside it is listed alone and opened.
+        sim::SimulatedUnit& good = spine.plug(U"GOOD");
+        spine.tick();
+        EXPECT_TRUE(spine.form.state.DeviceOpen);
+        EXPECT_EQ(spine.form.SerNo.items(), std::vector<std::string>{"GOOD"});
+        EXPECT_EQ(opensOf(badPath), 1);
+
+        // Both unplugged, then the refused one plugged in again: it is looked at once more, and refused.
+        spine.bus.detach(bad);
+        spine.bus.detach(good);
+        spine.tick();  // the read fails
+        spine.tick();  // nothing on the bus
+        spine.bus.reattach(bad);
+        spine.bus.clearCalls();
+        for (int i = 0; i < 10; ++i)
+            spine.tick();
+        EXPECT_EQ(spine.count("HidD_GetPreparsedData"), 1u);
+        EXPECT_TRUE(spine.sentReports().empty());
+        EXPECT_EQ(boxes, 0);
+    }
+}
+
 TEST(UnitSwitch, ToAUnitThatIsGoneLeavesTheTicksSearching)
 {
     Spine spine;

@@ -201,19 +201,16 @@ TEST(FindTheHid, WalkPassesTheRecordsWindowsExpects)
     EXPECT_EQ(bus.openDeviceInfoSets(), 0);
 }
 
-TEST(FindTheHid, FaultsAfterTheMatch)
+TEST(FindTheHid, FailedOverlappedOpenAfterTheMatch)
 {
     sim::SimulatedPlatform bus;
     app::MainWindow form{bus};
     attachAll(bus, {BusUnit{U"A"}});
     select(form, "A");
-    form.state.Capabilities.InputReportByteLength = 33;  // from an earlier unit
-    bus.failPreparsedData = true;
     bus.failOverlappedOpen = true;  // as when the unit goes between the walk and the second open
 
     EXPECT_TRUE(hid::FindTheHid(form));
 
-    EXPECT_EQ(form.state.Capabilities.InputReportByteLength, 33);
     EXPECT_EQ(form.state.OverlappedHandle, platform::INVALID_HANDLE_VALUE);
     EXPECT_EQ(bus.openHandles(), 1);
 }
