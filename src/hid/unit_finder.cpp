@@ -140,12 +140,10 @@ void walkHidInterfaces(window::frmMain& form, WalkRecords& records, UnitStep uni
         std::erase_if(s.RefusedUnitPaths, [&](const std::string& path) { return !present.contains(path); });
 }
 
-// The serial number of the unit on DeviceHandle as the window shows it, or none when it cannot be read.
-std::optional<std::string> readSerialNumberText(window::frmMain& form, SerialBuffer& serial)
+// Reads the serial number of the unit on DeviceHandle into `serial`; false when it cannot be read.
+bool readSerialNumber(window::frmMain& form, SerialBuffer& serial)
 {
-    if (!form.os.HidD_GetSerialNumberString(form.state.DeviceHandle, serial.data(), SerialBytesWritable))
-        return std::nullopt;
-    return UnitStringText(serial.data(), serial.size());
+    return form.os.HidD_GetSerialNumberString(form.state.DeviceHandle, serial.data(), SerialBytesWritable);
 }
 
 }  // namespace
@@ -155,15 +153,17 @@ void Scan_USB_devices(window::frmMain& form)
     window::AppState& s = form.state;
     s.ScanFinished = false;
     form.SerNo.Clear();
+    s.ListedSerials.clear();
     form.SerNo.Enabled(false);
     s.PositionValid = false;  // the map link waits for a position from the unit found now
     std::int16_t count = -1;  // units listed, minus one
 
     WalkRecords records;
     walkHidInterfaces(form, records, [&](const platform::HIDP_CAPS&) {
-        if (const auto serial = readSerialNumberText(form, records.serial)) {
+        if (readSerialNumber(form, records.serial)) {
             ++count;
-            form.SerNo.AddItem(*serial, count);
+            s.ListedSerials.push_back(UnitStringUnits(records.serial.data(), records.serial.size()));
+            form.SerNo.AddItem(UnitStringText(records.serial.data(), records.serial.size()), count);
             form.SerNo.ListIndex(count);  // its Click is ignored while ScanFinished is false
         }
         form.os.CloseHandle(s.DeviceHandle);
@@ -193,12 +193,18 @@ bool FindTheHid(window::frmMain& form)
 {
     window::AppState& s = form.state;
     s.DeviceOpen = false;
-    const std::string wanted = form.SerNo.Text();
+    const int picked = form.SerNo.ListIndex();
+    if (picked < 0 || static_cast<std::size_t>(picked) >= s.ListedSerials.size())
+        return false;
+    const auto pickedAt = s.ListedSerials.begin() + picked;
+    const std::u16string wanted = *pickedAt;
+    // Units with the same serial number are told apart by their order, the walk's as the list's.
+    auto sameSerialBefore = std::count(s.ListedSerials.begin(), pickedAt, wanted);
 
     WalkRecords records;
     walkHidInterfaces(form, records, [&](const platform::HIDP_CAPS& caps) {
-        const auto serial = readSerialNumberText(form, records.serial);
-        if (serial && *serial == wanted) {
+        if (readSerialNumber(form, records.serial) &&
+            UnitStringUnits(records.serial.data(), records.serial.size()) == wanted && sameSerialBefore-- == 0) {
             s.DeviceOpen = true;
             s.Capabilities = caps;
             return Walk::Stop;

@@ -15,8 +15,9 @@ void Scan_USB_devices(window::frmMain& form);
 // The list when several units are listed, the label with the serial number when there is one; with none
 // the display stays as it was.
 void ShowSerialNumbers(window::frmMain& form);
-// Opens the unit whose serial number equals SerNo's text, with its report lengths in Capabilities; true
-// when it was found and opened.
+// Opens the unit picked in SerNo, with its report lengths in Capabilities: the first unit whose whole
+// serial number is the one listed at ListIndex, or among units listed with the same serial number the
+// one in the same place; true when it was found and opened.
 bool FindTheHid(window::frmMain& form);
 
 }  // namespace hid

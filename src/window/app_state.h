@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -25,6 +26,9 @@ struct AppState {
 
     // Enumeration: false while a scan runs and from the start of shut-down.
     bool ScanFinished = false;
+    // The serial number of each unit in SerNo, in list order, whole as the unit returned it: the list
+    // shows only the low byte of each character, and the pick must open the very unit picked.
+    std::vector<std::u16string> ListedSerials;
     // Interfaces of units whose report lengths the window cannot use: never opened again while they
     // stay plugged in.
     std::set<std::string> RefusedUnitPaths;
