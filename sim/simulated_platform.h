@@ -22,11 +22,14 @@ public:
 
     // Bus. Units and other devices enumerate in the order they were attached.
     SimulatedUnit& attach(UnitDescription description, UnitSettings settings = {});
-    // Another HID device: not a unit; `openable` false stands for one held by the system.
+    // Another HID device: not a unit; `openable` false stands for one held by the system (see setOpenable).
     void attachOther(std::uint16_t vendorId, std::uint16_t productId, bool openable);
     void detach(SimulatedUnit& unit);    // unplugged: open handles on it fail from now on
     void reattach(SimulatedUnit& unit);  // plugged back in, at the end of the enumeration order
     bool attached(const SimulatedUnit& unit) const;
+    // The unit's node permissions: false stands for a node this user may not open for reading or
+    // writing. A handle without either access (attributes only) is still handed out, as on Windows.
+    void setOpenable(const SimulatedUnit& unit, bool openable);
 
     // Clock.
     std::uint64_t nowMs() const;

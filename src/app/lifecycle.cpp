@@ -8,6 +8,7 @@
 #include "gnss/satellite_chart.h"
 #include "gnss/ubx_parser.h"
 #include "hid/unit_finder.h"
+#include "hid/unit_notice.h"
 #include "protocol/command_reports.h"
 #include "protocol/device_info.h"
 
@@ -29,12 +30,14 @@ void closeUnit(frmMain& form)
     form.os.CloseHandle(s.OverlappedHandle);
 }
 
-// Opens the unit SerNo names; a frame the last unit left half-parsed is forgotten with it.
+// Opens the unit SerNo names; a frame the last unit left half-parsed is forgotten with it. Without a
+// unit, the window says why.
 bool openPickedUnit(frmMain& form)
 {
     const bool open = hid::FindTheHid(form);
     if (open)
         gnss::ResetUbxParser(form);
+    hid::ShowUnitNotice(form);
     return open;
 }
 

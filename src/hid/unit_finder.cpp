@@ -36,7 +36,13 @@ enum class Walk { Next, Stop };
 struct WalkRecords {
     platform::SECURITY_ATTRIBUTES security;
     SerialBuffer serial{};
+    std::int16_t unitsDenied = 0;  // units whose node could not be opened for reading and writing
 };
+
+bool isUnitOfThisBuild(const platform::HIDD_ATTRIBUTES& attributes)
+{
+    return attributes.VendorID == config::UnitVendorId && attributes.ProductID == config::UnitProductId;
+}
 
 void putU32(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value)
 {
@@ -57,6 +63,22 @@ platform::HANDLE openDevicePath(Platform& os, const std::string& path, const pla
                                 std::uint32_t flags)
 {
     return os.CreateFileA(path.c_str(), ReadWrite, ShareReadWrite, &security, platform::OPEN_EXISTING, flags, 0);
+}
+
+// The attributes of an interface that could not be opened, through a handle without read or write
+// access, which the system hands out also where this user may not use the device.
+platform::HIDD_ATTRIBUTES queryAttributes(Platform& os, const std::string& path,
+                                          const platform::SECURITY_ATTRIBUTES& security)
+{
+    platform::HIDD_ATTRIBUTES attributes;
+    attributes.Size = sizeof(platform::HIDD_ATTRIBUTES);
+    const platform::HANDLE query =
+        os.CreateFileA(path.c_str(), 0, ShareReadWrite, &security, platform::OPEN_EXISTING, 0, 0);
+    if (query == platform::INVALID_HANDLE_VALUE)
+        return attributes;
+    os.HidD_GetAttributes(query, attributes);
+    os.CloseHandle(query);
+    return attributes;
 }
 
 std::string interfaceDevicePath(Platform& os, platform::HDEVINFO set, const platform::SP_DEVICE_INTERFACE_DATA& data)
@@ -115,11 +137,16 @@ void walkHidInterfaces(window::frmMain& form, WalkRecords& records, UnitStep uni
             continue;
         s.DevicePath = path;
         s.DeviceHandle = openDevicePath(os, s.DevicePath, records.security, 0);
+        if (s.DeviceHandle == platform::INVALID_HANDLE_VALUE) {
+            if (isUnitOfThisBuild(queryAttributes(os, path, records.security)))
+                ++records.unitsDenied;
+            continue;
+        }
         s.DeviceAttributes.Size = sizeof(platform::HIDD_ATTRIBUTES);
         s.DeviceAttributes.VendorID = 0;
         s.DeviceAttributes.ProductID = 0;
         os.HidD_GetAttributes(s.DeviceHandle, s.DeviceAttributes);
-        if (s.DeviceAttributes.VendorID != config::UnitVendorId || s.DeviceAttributes.ProductID != config::UnitProductId) {
+        if (!isUnitOfThisBuild(s.DeviceAttributes)) {
             os.CloseHandle(s.DeviceHandle);
             continue;
         }
@@ -170,6 +197,7 @@ void Scan_USB_devices(window::frmMain& form)
         return Walk::Next;
     });
 
+    s.UnitsDenied = records.unitsDenied;
     ShowSerialNumbers(form);
     s.ScanFinished = true;
 }

@@ -32,6 +32,8 @@ struct AppState {
     // Interfaces of units whose report lengths the window cannot use: never opened again while they
     // stay plugged in.
     std::set<std::string> RefusedUnitPaths;
+    // Units the last scan found whose node this user may not open.
+    std::int16_t UnitsDenied = 0;
 
     // The open unit.
     platform::HANDLE DeviceHandle = 0;

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include "app/lifecycle.h"
 #include "app/main_window.h"
+#include "hid/unit_notice.h"
 #include "sim/simulated_platform.h"
 #include "sim/simulated_receiver.h"
 
@@ -435,6 +437,59 @@ TEST(PollTick, AUnitWhoseReportLengthsCannotBeUsedIsRefusedOnceUntilUnplugged)
         EXPECT_EQ(spine.count("HidD_GetPreparsedData"), 1u);
         EXPECT_TRUE(spine.sentReports().empty());
         EXPECT_EQ(boxes, 0);
+    }
+}
+
+TEST(StartUp, WithoutAUnitTheWindowSaysWhy)
+{
+    enum class Bus { Empty, Denied, Refused };
+    struct Case {
+        const char* legend;
+        Bus bus;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"nothing attached", Bus::Empty, hid::NoUnitNotice},
+        {"a unit this user may not open", Bus::Denied, hid::UnitDeniedNotice},
+        {"a unit whose reports cannot be used", Bus::Refused, hid::UnitRefusedNotice},
+    };
+    const auto layout = [](const window::frmMain& form) {
+        std::vector<std::tuple<std::string, float, float, float, float>> boxes;
+        for (const ui::Control* c : form.controls())
+            boxes.emplace_back(c->qualifiedName(), c->Left(), c->Top(), c->Width(), c->Height());
+        return boxes;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        Spine spine;
+        spine.bus.attachOther(0x046D, 0xC31C, false);  // a keyboard held by the system is no unit
+        sim::SimulatedUnit* unit = nullptr;
+        if (c.bus == Bus::Denied) {
+            unit = &spine.plug(U"A");
+            spine.bus.setOpenable(*unit, false);
+        } else if (c.bus == Bus::Refused) {
+            unit = &spine.plug(U"A", 0x0107, 13001);
+        }
+        spine.start();
+        const auto blankLayout = layout(spine.form);
+        for (int i = 0; i < 5; ++i)
+            spine.tick();
+
+        EXPECT_FALSE(spine.form.state.DeviceOpen);
+        EXPECT_TRUE(spine.form.UnitNotice.Visible());
+        EXPECT_EQ(spine.form.UnitNotice.Caption(), c.notice);
+        EXPECT_EQ(spine.form.Timer.Interval(), 100);  // looked for at the scan's pace, no faster
+        EXPECT_EQ(spine.bus.openHandles(), 0);
+
+        // Once the unit can be used (the rule installed, a good unit plugged in), it opens on the next tick.
+        if (c.bus == Bus::Denied)
+            spine.bus.setOpenable(*unit, true);
+        else
+            spine.plug(U"B");
+        spine.tick();
+        EXPECT_TRUE(spine.form.state.DeviceOpen);
+        EXPECT_FALSE(spine.form.UnitNotice.Visible());
+        EXPECT_EQ(layout(spine.form), blankLayout);
     }
 }
 
