@@ -48,7 +48,7 @@ std::string interfacePath(std::uint16_t vendorId, std::uint16_t productId, std::
     return path;
 }
 
-SimulatedPlatform::Call& record(std::vector<SimulatedPlatform::Call>& calls, std::string op, HANDLE handle = 0,
+SimulatedPlatform::Call& record(SimulatedPlatform::CallLog& calls, std::string op, HANDLE handle = 0,
                                 std::vector<std::uint32_t> args = {}, std::string text = {})
 {
     SimulatedPlatform::Call call;
