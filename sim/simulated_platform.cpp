@@ -48,7 +48,7 @@ std::string interfacePath(std::uint16_t vendorId, std::uint16_t productId, std::
     return path;
 }
 
-SimulatedPlatform::Call& record(std::vector<SimulatedPlatform::Call>& calls, std::string op, HANDLE handle = 0,
+SimulatedPlatform::Call& record(SimulatedPlatform::CallLog& calls, std::string op, HANDLE handle = 0,
                                 std::vector<std::uint32_t> args = {}, std::string text = {})
 {
     SimulatedPlatform::Call call;
@@ -233,6 +233,13 @@ bool SimulatedPlatform::attached(const SimulatedUnit& unit) const
                        [&](const Impl::Device& d) { return d.unit == &unit; });
 }
 
+void SimulatedPlatform::setOpenable(const SimulatedUnit& unit, bool openable)
+{
+    for (Impl::Device& device : impl_->present)
+        if (device.unit == &unit)
+            device.openable = openable;
+}
+
 std::uint64_t SimulatedPlatform::nowMs() const { return impl_->nowMs(); }
 
 void SimulatedPlatform::advance(std::uint64_t ms)
@@ -322,7 +329,8 @@ HANDLE SimulatedPlatform::CreateFileA(const char* path, std::uint32_t access, st
             security ? static_cast<std::uint32_t>(security->bInheritHandle) : 0u},
            path ? path : "");
     Impl::Device* device = path ? impl_->deviceAt(path) : nullptr;
-    if (!device || !device->openable || disposition != OPEN_EXISTING ||
+    const bool attributesOnly = (access & (GENERIC_READ | GENERIC_WRITE)) == 0;
+    if (!device || (!device->openable && !attributesOnly) || disposition != OPEN_EXISTING ||
         (failOverlappedOpen && (flags & FILE_FLAG_OVERLAPPED)) || impl_->sharingConflict(*device, access, shareMode)) {
         calls_.back().handle = INVALID_HANDLE_VALUE;
         return INVALID_HANDLE_VALUE;
@@ -448,7 +456,7 @@ bool SimulatedPlatform::HidD_GetPreparsedData(HANDLE handle, PHIDP_PREPARSED_DAT
 {
     record(calls_, "HidD_GetPreparsedData", handle);
     const Impl::Device* device = impl_->liveDevice(handle);
-    if (!device || failPreparsedData)
+    if (!device || failPreparsedData || (device->unit && device->unit->unparseableDescriptor))
         return false;
     HIDP_CAPS caps = OtherDeviceCaps;
     if (device->unit) {

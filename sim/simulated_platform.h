@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,11 +23,14 @@ public:
 
     // Bus. Units and other devices enumerate in the order they were attached.
     SimulatedUnit& attach(UnitDescription description, UnitSettings settings = {});
-    // Another HID device: not a unit; `openable` false stands for one held by the system.
+    // Another HID device: not a unit; `openable` false stands for one held by the system (see setOpenable).
     void attachOther(std::uint16_t vendorId, std::uint16_t productId, bool openable);
     void detach(SimulatedUnit& unit);    // unplugged: open handles on it fail from now on
     void reattach(SimulatedUnit& unit);  // plugged back in, at the end of the enumeration order
     bool attached(const SimulatedUnit& unit) const;
+    // The unit's node permissions: false stands for a node this user may not open for reading or
+    // writing. A handle without either access (attributes only) is still handed out, as on Windows.
+    void setOpenable(const SimulatedUnit& unit, bool openable);
 
     // Clock.
     std::uint64_t nowMs() const;
@@ -59,8 +63,39 @@ public:
         // length asked; Sleep the milliseconds.
         std::vector<std::uint32_t> args;
     };
-    const std::vector<Call>& calls() const { return calls_; }
+    // The most recent calls, oldest first: at most `capacity` are kept, the oldest dropped beyond, so a
+    // long run (the demo, the soak) holds a bounded log.
+    class CallLog {
+    public:
+        static constexpr std::size_t DefaultCapacity = 10000;
+
+        void limit(std::size_t capacity)
+        {
+            capacity_ = capacity;
+            while (calls_.size() > capacity_)
+                calls_.pop_front();
+        }
+        void push_back(Call call)
+        {
+            calls_.push_back(std::move(call));
+            limit(capacity_);
+        }
+        void clear() { calls_.clear(); }
+        Call& back() { return calls_.back(); }
+        const Call& back() const { return calls_.back(); }
+        const Call& operator[](std::size_t i) const { return calls_[i]; }
+        std::size_t size() const { return calls_.size(); }
+        bool empty() const { return calls_.empty(); }
+        auto begin() const { return calls_.begin(); }
+        auto end() const { return calls_.end(); }
+
+    private:
+        std::size_t capacity_ = DefaultCapacity;
+        std::deque<Call> calls_;
+    };
+    const CallLog& calls() const { return calls_; }
     void clearCalls() { calls_.clear(); }
+    void limitCallLog(std::size_t capacity) { calls_.limit(capacity); }
     int openHandles() const;
     int openDeviceInfoSets() const;
     int heldPreparsedData() const;
@@ -107,7 +142,7 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
-    std::vector<Call> calls_;
+    CallLog calls_;
     std::vector<std::string> openedUrls_;
     std::vector<std::uint32_t> sleeps_;
     std::vector<platform::SYSTEMTIME> systemTimes_;

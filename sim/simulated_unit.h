@@ -73,6 +73,7 @@ public:
     bool failProduct = false;
     bool failGetFeature = false;
     bool failSetFeature = false;
+    bool unparseableDescriptor = false;  // the host cannot parse its report descriptor: no preparsed data
 
     // Device side, used by SimulatedPlatform.
     void advanceTo(std::uint64_t nowMs);  // produces the input reports due up to nowMs

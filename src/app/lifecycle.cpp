@@ -8,6 +8,7 @@
 #include "gnss/satellite_chart.h"
 #include "gnss/ubx_parser.h"
 #include "hid/unit_finder.h"
+#include "hid/unit_notice.h"
 #include "protocol/command_reports.h"
 #include "protocol/device_info.h"
 
@@ -15,8 +16,7 @@ namespace app {
 
 namespace {
 
-// Each read asks for the buffer's highest index, so one tick takes everything queued since the last.
-constexpr std::uint32_t ReadSize = 13000;
+constexpr std::uint32_t ReadSize = window::InputReadSize;
 static_assert(ReadSize < sizeof(window::AppState::InputReport));
 
 constexpr int IntervalAfterReadMs = 10;
@@ -28,6 +28,17 @@ void closeUnit(frmMain& form)
     s.DeviceOpen = false;
     form.os.CloseHandle(s.DeviceHandle);
     form.os.CloseHandle(s.OverlappedHandle);
+}
+
+// Opens the unit SerNo names; a frame the last unit left half-parsed is forgotten with it. Without a
+// unit, the window says why.
+bool openPickedUnit(frmMain& form)
+{
+    const bool open = hid::FindTheHid(form);
+    if (open)
+        gnss::ResetUbxParser(form);
+    hid::ShowUnitNotice(form);
+    return open;
 }
 
 void showStatus(frmMain& form, std::uint8_t flags)
@@ -71,7 +82,7 @@ void lookForUnit(frmMain& form)
 {
     form.state.ConfigLoaded = false;
     hid::Scan_USB_devices(form);
-    form.state.DeviceOpen = hid::FindTheHid(form);
+    form.state.DeviceOpen = openPickedUnit(form);
     if (form.state.DeviceOpen)
         protocol::ReadDeviceInfo(form);
     else
@@ -84,7 +95,6 @@ void Form_Load(frmMain& form)
 {
     window::AppState& s = form.state;
     s.ConfigLoaded = false;
-    s.ParserState = 0;  // waiting for the first sync character
     s.ScanFinished = false;
     s.ControlsEnabledState = true;  // so that the disabled state is applied in full
     window::SetControlsEnabled(form, false);
@@ -95,8 +105,9 @@ void Form_Load(frmMain& form)
     s.SatellitesUsed = 0;
     s.AverageCno = 0;
 
+    gnss::ResetUbxParser(form);
     hid::Scan_USB_devices(form);
-    s.DeviceOpen = hid::FindTheHid(form);
+    s.DeviceOpen = openPickedUnit(form);
     form.Show();
     protocol::ReadDeviceInfo(form);  // also without a unit: it clears and disables
     form.Timer.Enabled(true);
@@ -122,7 +133,7 @@ void SerNo_Click(frmMain& form)
         form.Timer.Interval(IntervalWithoutUnitMs);
     }
     s.ConfigLoaded = false;
-    s.DeviceOpen = hid::FindTheHid(form);
+    s.DeviceOpen = openPickedUnit(form);
     protocol::ReadDeviceInfo(form);
     form.Timer.Enabled(true);
 }

@@ -63,4 +63,7 @@ std::optional<NavClock> DecodeNavClock(Payload payload);
 // Refuses a payload that cannot hold its numSvs blocks (8 + 12 * numSvs bytes).
 std::optional<NavSat> DecodeNavSat(Payload payload);
 
+// The longest payload of a message the window acts on: NAV-SAT with 255 satellites.
+inline constexpr std::size_t NavSatMaxPayloadLength = 8 + 12 * 255;
+
 }  // namespace gnss

@@ -18,10 +18,8 @@ namespace {
 //   offset 7 + N  1  CK_B
 // The checksum runs over offsets 2 to 5 + N.
 
-// A length needs the high byte below 0x80 to fit UbxPayloadLength (16-bit signed), so a frame stores at
-// most 32767 payload bytes, well inside UbxPayload.
-constexpr std::uint8_t LengthHighLimit = 0x80;
-static_assert(0x7FFF < std::tuple_size_v<decltype(window::AppState::UbxPayload)>);
+// A frame stores at most UbxMaxPayloadLength payload bytes, well inside UbxPayload.
+static_assert(UbxMaxPayloadLength < std::tuple_size_v<decltype(window::AppState::UbxPayload)>);
 
 // Class and id 0xFF never start a real message; they mark runs of idle bytes.
 constexpr std::uint8_t RefusedHeaderByte = 0xFF;
@@ -32,6 +30,11 @@ void expect(window::AppState& s, UbxAwaiting next)
 }
 
 }  // namespace
+
+void ResetUbxParser(window::frmMain& form)
+{
+    expect(form.state, UbxAwaiting::FirstSync);
+}
 
 void UpdateUbxChecksum(window::frmMain& form, std::uint8_t byte)
 {
@@ -93,16 +96,18 @@ void ParseUbxByte(window::frmMain& form, std::uint8_t byte)
         s.UbxPayloadLength = byte;
         expect(s, UbxAwaiting::LengthHigh);
         return;
-    case UbxAwaiting::LengthHigh:
-        if (byte >= LengthHighLimit) {
+    case UbxAwaiting::LengthHigh: {
+        const int length = byte * 256 + s.UbxPayloadLength;
+        if (length > UbxMaxPayloadLength) {
             expect(s, UbxAwaiting::FirstSync);
             return;
         }
         UpdateUbxChecksum(form, byte);
-        s.UbxPayloadLength = static_cast<std::int16_t>(byte * 256 + s.UbxPayloadLength);
+        s.UbxPayloadLength = static_cast<std::int16_t>(length);
         s.UbxPayloadIndex = 0;
         expect(s, s.UbxPayloadLength == 0 ? UbxAwaiting::CkA : UbxAwaiting::Payload);
         return;
+    }
     case UbxAwaiting::CkA:
         expect(s, byte == s.ChecksumA ? UbxAwaiting::CkB : UbxAwaiting::FirstSync);
         return;

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "gnss/nav_records.h"
+
 namespace window {
 class frmMain;
 }
@@ -26,6 +28,14 @@ enum class UbxAwaiting : std::int16_t {
 inline constexpr std::uint8_t UbxSync1 = 0xB5;
 inline constexpr std::uint8_t UbxSync2 = 0x62;
 
+// The longest payload a frame may declare. A header claiming more is dropped at its length and the hunt
+// for 0xB5 resumes with the next byte, so a false or hostile length costs at most this many bytes of
+// stream instead of up to 32767.
+inline constexpr std::int16_t UbxMaxPayloadLength = static_cast<std::int16_t>(NavSatMaxPayloadLength);
+
+// Back to hunting for 0xB5, forgetting any frame in progress: on every open of a unit, so that a frame
+// cut off by an unplug or a switch never swallows the start of the next unit's stream.
+void ResetUbxParser(window::frmMain& form);
 // Consumes one stream byte; calls HandleUbxMessage on the byte that completes a frame whose checksum
 // passes, before it returns to hunting for 0xB5.
 void ParseUbxByte(window::frmMain& form, std::uint8_t byte);

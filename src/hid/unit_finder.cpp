@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "window/main_window.h"
@@ -35,7 +36,13 @@ enum class Walk { Next, Stop };
 struct WalkRecords {
     platform::SECURITY_ATTRIBUTES security;
     SerialBuffer serial{};
+    std::int16_t unitsDenied = 0;  // units whose node could not be opened for reading and writing
 };
+
+bool isUnitOfThisBuild(const platform::HIDD_ATTRIBUTES& attributes)
+{
+    return attributes.VendorID == config::UnitVendorId && attributes.ProductID == config::UnitProductId;
+}
 
 void putU32(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value)
 {
@@ -58,6 +65,22 @@ platform::HANDLE openDevicePath(Platform& os, const std::string& path, const pla
     return os.CreateFileA(path.c_str(), ReadWrite, ShareReadWrite, &security, platform::OPEN_EXISTING, flags, 0);
 }
 
+// The attributes of an interface that could not be opened, through a handle without read or write
+// access, which the system hands out also where this user may not use the device.
+platform::HIDD_ATTRIBUTES queryAttributes(Platform& os, const std::string& path,
+                                          const platform::SECURITY_ATTRIBUTES& security)
+{
+    platform::HIDD_ATTRIBUTES attributes;
+    attributes.Size = sizeof(platform::HIDD_ATTRIBUTES);
+    const platform::HANDLE query =
+        os.CreateFileA(path.c_str(), 0, ShareReadWrite, &security, platform::OPEN_EXISTING, 0, 0);
+    if (query == platform::INVALID_HANDLE_VALUE)
+        return attributes;
+    os.HidD_GetAttributes(query, attributes);
+    os.CloseHandle(query);
+    return attributes;
+}
+
 std::string interfaceDevicePath(Platform& os, platform::HDEVINFO set, const platform::SP_DEVICE_INTERFACE_DATA& data)
 {
     std::uint32_t requiredSize = 0;
@@ -70,9 +93,23 @@ std::string interfaceDevicePath(Platform& os, platform::HDEVINFO set, const plat
     return detailPath(detail);
 }
 
+// The report lengths of the unit on DeviceHandle, when the window can use them.
+std::optional<platform::HIDP_CAPS> usableCapabilities(window::frmMain& form)
+{
+    platform::PHIDP_PREPARSED_DATA preparsed = 0;
+    if (!form.os.HidD_GetPreparsedData(form.state.DeviceHandle, preparsed))
+        return std::nullopt;  // the system could not parse its descriptor
+    platform::HIDP_CAPS caps;
+    const bool read = form.os.HidP_GetCaps(preparsed, caps) == platform::HIDP_STATUS_SUCCESS;
+    form.os.HidD_FreePreparsedData(preparsed);
+    if (!read || caps.InputReportByteLength == 0 || caps.InputReportByteLength > window::InputReadSize)
+        return std::nullopt;
+    return caps;
+}
+
 // Opens every present HID interface in turn as DeviceHandle and hands those with the unit's vendor and
-// product IDs to `unitStep`, which closes the handle or keeps it and ends the walk. Every other
-// interface is closed before the next index.
+// product IDs and usable report lengths to `unitStep(caps)`, which closes the handle or keeps it and
+// ends the walk. Every other interface is closed before the next index; a refused one is not opened.
 template <typename UnitStep>
 void walkHidInterfaces(window::frmMain& form, WalkRecords& records, UnitStep unitStep)
 {
@@ -87,33 +124,53 @@ void walkHidInterfaces(window::frmMain& form, WalkRecords& records, UnitStep uni
     os.HidD_GetHidGuid(hidGuid);
     const platform::HDEVINFO set =
         os.SetupDiGetClassDevsA(&hidGuid, nullptr, nullptr, platform::DIGCF_PRESENT | platform::DIGCF_DEVICEINTERFACE);
+    std::set<std::string> present;
+    bool walkedAll = true;
     for (std::uint32_t memberIndex = 0;; ++memberIndex) {
         platform::SP_DEVICE_INTERFACE_DATA data;
         data.cbSize = sizeof(platform::SP_DEVICE_INTERFACE_DATA);
         if (!os.SetupDiEnumDeviceInterfaces(set, nullptr, &hidGuid, memberIndex, data))
             break;
-        s.DevicePath = interfaceDevicePath(os, set, data);
+        const std::string path = interfaceDevicePath(os, set, data);
+        present.insert(path);
+        if (s.RefusedUnitPaths.contains(path))
+            continue;
+        s.DevicePath = path;
         s.DeviceHandle = openDevicePath(os, s.DevicePath, records.security, 0);
+        if (s.DeviceHandle == platform::INVALID_HANDLE_VALUE) {
+            if (isUnitOfThisBuild(queryAttributes(os, path, records.security)))
+                ++records.unitsDenied;
+            continue;
+        }
         s.DeviceAttributes.Size = sizeof(platform::HIDD_ATTRIBUTES);
         s.DeviceAttributes.VendorID = 0;
         s.DeviceAttributes.ProductID = 0;
         os.HidD_GetAttributes(s.DeviceHandle, s.DeviceAttributes);
-        if (s.DeviceAttributes.VendorID == config::UnitVendorId && s.DeviceAttributes.ProductID == config::UnitProductId) {
-            if (unitStep() == Walk::Stop)
-                break;
-        } else {
+        if (!isUnitOfThisBuild(s.DeviceAttributes)) {
             os.CloseHandle(s.DeviceHandle);
+            continue;
+        }
+        const auto caps = usableCapabilities(form);
+        if (!caps) {
+            s.RefusedUnitPaths.insert(s.DevicePath);
+            os.CloseHandle(s.DeviceHandle);
+            continue;
+        }
+        if (unitStep(*caps) == Walk::Stop) {
+            walkedAll = false;
+            break;
         }
     }
     os.SetupDiDestroyDeviceInfoList(set);
+    // A refused unit that is gone is forgotten: plugged in again, it is looked at afresh.
+    if (walkedAll)
+        std::erase_if(s.RefusedUnitPaths, [&](const std::string& path) { return !present.contains(path); });
 }
 
-// The serial number of the unit on DeviceHandle as the window shows it, or none when it cannot be read.
-std::optional<std::string> readSerialNumberText(window::frmMain& form, SerialBuffer& serial)
+// Reads the serial number of the unit on DeviceHandle into `serial`; false when it cannot be read.
+bool readSerialNumber(window::frmMain& form, SerialBuffer& serial)
 {
-    if (!form.os.HidD_GetSerialNumberString(form.state.DeviceHandle, serial.data(), SerialBytesWritable))
-        return std::nullopt;
-    return UnitStringText(serial.data(), serial.size());
+    return form.os.HidD_GetSerialNumberString(form.state.DeviceHandle, serial.data(), SerialBytesWritable);
 }
 
 }  // namespace
@@ -123,21 +180,24 @@ void Scan_USB_devices(window::frmMain& form)
     window::AppState& s = form.state;
     s.ScanFinished = false;
     form.SerNo.Clear();
+    s.ListedSerials.clear();
     form.SerNo.Enabled(false);
     s.PositionValid = false;  // the map link waits for a position from the unit found now
     std::int16_t count = -1;  // units listed, minus one
 
     WalkRecords records;
-    walkHidInterfaces(form, records, [&] {
-        if (const auto serial = readSerialNumberText(form, records.serial)) {
+    walkHidInterfaces(form, records, [&](const platform::HIDP_CAPS&) {
+        if (readSerialNumber(form, records.serial)) {
             ++count;
-            form.SerNo.AddItem(*serial, count);
+            s.ListedSerials.push_back(UnitStringUnits(records.serial.data(), records.serial.size()));
+            form.SerNo.AddItem(UnitStringText(records.serial.data(), records.serial.size()), count);
             form.SerNo.ListIndex(count);  // its Click is ignored while ScanFinished is false
         }
         form.os.CloseHandle(s.DeviceHandle);
         return Walk::Next;
     });
 
+    s.UnitsDenied = records.unitsDenied;
     ShowSerialNumbers(form);
     s.ScanFinished = true;
 }
@@ -161,13 +221,20 @@ bool FindTheHid(window::frmMain& form)
 {
     window::AppState& s = form.state;
     s.DeviceOpen = false;
-    const std::string wanted = form.SerNo.Text();
+    const int picked = form.SerNo.ListIndex();
+    if (picked < 0 || static_cast<std::size_t>(picked) >= s.ListedSerials.size())
+        return false;
+    const auto pickedAt = s.ListedSerials.begin() + picked;
+    const std::u16string wanted = *pickedAt;
+    // Units with the same serial number are told apart by their order, the walk's as the list's.
+    auto sameSerialBefore = std::count(s.ListedSerials.begin(), pickedAt, wanted);
 
     WalkRecords records;
-    walkHidInterfaces(form, records, [&] {
-        const auto serial = readSerialNumberText(form, records.serial);
-        if (serial && *serial == wanted) {
+    walkHidInterfaces(form, records, [&](const platform::HIDP_CAPS& caps) {
+        if (readSerialNumber(form, records.serial) &&
+            UnitStringUnits(records.serial.data(), records.serial.size()) == wanted && sameSerialBefore-- == 0) {
             s.DeviceOpen = true;
+            s.Capabilities = caps;
             return Walk::Stop;
         }
         form.os.CloseHandle(s.DeviceHandle);
@@ -176,19 +243,9 @@ bool FindTheHid(window::frmMain& form)
 
     if (!s.DeviceOpen)
         return false;
-    ReadDeviceCapabilities(form);
     // Not checked: when this open fails, the string queries made through it fail later.
     s.OverlappedHandle = openDevicePath(form.os, s.DevicePath, records.security, platform::FILE_FLAG_OVERLAPPED);
     return true;
-}
-
-void ReadDeviceCapabilities(window::frmMain& form)
-{
-    platform::PHIDP_PREPARSED_DATA preparsed = 0;
-    if (!form.os.HidD_GetPreparsedData(form.state.DeviceHandle, preparsed))
-        return;  // Capabilities keeps what it held
-    form.os.HidP_GetCaps(preparsed, form.state.Capabilities);
-    form.os.HidD_FreePreparsedData(preparsed);
 }
 
 }  // namespace hid

@@ -11,4 +11,16 @@ std::string UnitStringText(const std::uint8_t* buffer, std::size_t size)
     return text;
 }
 
+std::u16string UnitStringUnits(const std::uint8_t* buffer, std::size_t size)
+{
+    std::u16string units;
+    for (std::size_t offset = 0; offset + 1 < size; offset += 2) {
+        const auto unit = static_cast<char16_t>(buffer[offset] | buffer[offset + 1] << 8);
+        if (unit == 0)
+            break;
+        units += unit;
+    }
+    return units;
+}
+
 }  // namespace hid

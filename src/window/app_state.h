@@ -3,15 +3,21 @@
 
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
 namespace window {
 
+// Each read of input reports asks for this many bytes, so one tick takes everything queued since the
+// last; a unit whose input report is longer can never be read.
+inline constexpr std::uint32_t InputReadSize = 13000;
+
 struct AppState {
-    // Poll cycle. InputReport is the receive buffer; each read asks for its highest index (13000).
-    std::array<std::uint8_t, 13001> InputReport{};
+    // Poll cycle. InputReport is the receive buffer; each read asks for its highest index.
+    std::array<std::uint8_t, InputReadSize + 1> InputReport{};
     std::uint8_t StatusFlags = 0;  // byte 1 of the first report of the last read that returned data
     platform::OVERLAPPED Overlapped{};  // all zero, handed to every read
 
@@ -20,6 +26,14 @@ struct AppState {
 
     // Enumeration: false while a scan runs and from the start of shut-down.
     bool ScanFinished = false;
+    // The serial number of each unit in SerNo, in list order, whole as the unit returned it: the list
+    // shows only the low byte of each character, and the pick must open the very unit picked.
+    std::vector<std::u16string> ListedSerials;
+    // Interfaces of units whose report lengths the window cannot use: never opened again while they
+    // stay plugged in.
+    std::set<std::string> RefusedUnitPaths;
+    // Units the last scan found whose node this user may not open.
+    std::int16_t UnitsDenied = 0;
 
     // The open unit.
     platform::HANDLE DeviceHandle = 0;

@@ -95,7 +95,8 @@ frmMain::frmMain(platform::Platform& platform)
       Label5(*this, row("Label5", "Product", 200, 200, 1400, 270, SansSerif975)),
       Label2(*this, row("Label2", "Firmware", 200, 1400, 1400, 270, SansSerif975)),
       Label13(*this, row("Label13", "UTC", 200, 1800, 1400, 270, SansSerif975, ClockToolTip)),
-      Label12(*this, row("Label12", "GPS position", 200, 2200, 1400, 270, SansSerif975, "Click to open in Google maps"))
+      Label12(*this, row("Label12", "GPS position", 200, 2200, 1400, 270, SansSerif975, "Click to open in Google maps")),
+      UnitNotice(*this, row("UnitNotice", "", 1650, 210, 3450, 2655, SansSerif975))
 {
     // Initial states beyond the table's columns.
     Out1Freq.MaxLength(15);
@@ -120,6 +121,8 @@ frmMain::frmMain(platform::Platform& platform)
         opaque(*label);
     opaque(Status).BackColor(StatusBackColor);
     GPSposition.WordWrap(true);
+    transparent(UnitNotice).WordWrap(true);
+    UnitNotice.Visible(false);
 }
 
 std::string ValueCaption(std::string_view text)

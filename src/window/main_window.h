@@ -71,6 +71,8 @@ public:
     ui::Label Label2;
     ui::Label Label13;
     ui::Label Label12;
+    // Over the unit's value column, which is blank while no unit is open: why none is. Last, so on top.
+    ui::Label UnitNotice;
 };
 
 // Value labels (identity, serial number, status, UTC, position) show their text after one space.

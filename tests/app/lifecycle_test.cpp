@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <tuple>
 
 #include "app/lifecycle.h"
 #include "app/main_window.h"
+#include "hid/unit_notice.h"
 #include "sim/simulated_platform.h"
 #include "sim/simulated_receiver.h"
 
@@ -330,6 +332,165 @@ TEST(PollTick, UnitLostWhileAnotherIsAttachedShowsTheOtherOnesSerialAtOnce)
     EXPECT_TRUE(spine.form.lblSerialNumber.Visible());
     EXPECT_EQ(spine.form.lblSerialNumber.Caption(), " A");
     EXPECT_FALSE(spine.form.SerNo.Visible());
+}
+
+// One stream report of a 65-byte unit carrying `stream`, the rest of it 0x00.
+Bytes streamReport(const Bytes& stream)
+{
+    Bytes r = report(0x05, 1, 65, 0);
+    std::copy(stream.begin(), stream.end(), r.begin() + 3);
+    return r;
+}
+
+TEST(PollTick, AFrameCutOffByAnUnplugOrASwitchDoesNotSwallowTheNextStream)
+{
+    // A header promising 256 bytes, then the stream ends: the unit goes away or another is picked.
+    const Bytes cutOff{0xB5, 0x62, 0x0A, 0x04, 0x00, 0x01};
+    const Bytes intact = sim::UbxFrame(0x0A, 0x04, Bytes{'X', 'Y', 'Z'});
+    for (const bool switchUnits : {false, true}) {
+        SCOPED_TRACE(switchUnits ? "switch" : "re-plug");
+        Spine spine;
+        sim::SimulatedUnit& a = spine.plug(U"A");
+        sim::SimulatedUnit& b = spine.plug(U"B");
+        spine.startAndSettle();  // B, the last listed, is open
+        int frames = 0;
+        spine.form.UbxMessageHandled = [&](window::frmMain&, bool) { ++frames; };
+        b.queueInputReport(streamReport(cutOff));
+        spine.tick();
+        ASSERT_NE(spine.form.state.ParserState, 0);
+
+        sim::SimulatedUnit* next = &b;
+        if (switchUnits) {
+            spine.form.SerNo.userSelect(0);
+            next = &a;
+        } else {
+            spine.bus.detach(b);
+            spine.tick();  // the read fails
+            spine.bus.reattach(b);
+            spine.tick();  // found again
+        }
+        ASSERT_TRUE(spine.form.state.DeviceOpen);
+        next->queueInputReport(streamReport(intact));
+        spine.tick();
+        EXPECT_EQ(frames, 1);
+    }
+}
+
+TEST(PollTick, AUnitWhoseReportLengthsCannotBeUsedIsRefusedOnceUntilUnplugged)
+{
+    struct Case {
+        const char* legend;
+        std::uint16_t inputLength;
+        bool unparseable;
+    };
+    const Case cases[] = {
+        {"input report longer than a read", 13001, false},
+        {"no input report", 0, false},
+        {"descriptor the system cannot parse", 65, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        Spine spine;
+        int boxes = 0;
+        spine.form.runtime().messageBoxHook = [&](const ui::MessageBoxRequest&) { ++boxes; };
+        // Firmware 2 would raise the refusal box each time it were read back.
+        sim::SimulatedUnit& bad = spine.plug(U"BAD", 0x0200, c.inputLength);
+        bad.unparseableDescriptor = c.unparseable;
+        const std::string badPath = [&] {
+            spine.start();
+            for (const auto& call : spine.bus.calls())
+                if (call.op == "CreateFileA")
+                    return call.text;
+            return std::string();
+        }();
+        for (int i = 0; i < 600; ++i)  // a minute of ticks
+            spine.tick();
+
+        const auto opensOf = [&](const std::string& path) {
+            return std::count_if(spine.bus.calls().begin(), spine.bus.calls().end(),
+                                 [&](const auto& call) { return call.op == "CreateFileA" && call.text == path; });
+        };
+        EXPECT_EQ(opensOf(badPath), 1);
+        EXPECT_TRUE(spine.sentReports().empty());
+        EXPECT_EQ(spine.count("HidD_GetFeature"), 0u);
+        EXPECT_EQ(boxes, 0);
+        EXPECT_TRUE(spine.form.SerNo.items().empty());
+        EXPECT_FALSE(spine.form.state.DeviceOpen);
+        EXPECT_EQ(spine.bus.openHandles(), 0);
+
+        // A good unit beside it is listed alone and opened.
+        sim::SimulatedUnit& good = spine.plug(U"GOOD");
+        spine.tick();
+        EXPECT_TRUE(spine.form.state.DeviceOpen);
+        EXPECT_EQ(spine.form.SerNo.items(), std::vector<std::string>{"GOOD"});
+        EXPECT_EQ(opensOf(badPath), 1);
+
+        // Both unplugged, then the refused one plugged in again: it is looked at once more, and refused.
+        spine.bus.detach(bad);
+        spine.bus.detach(good);
+        spine.tick();  // the read fails
+        spine.tick();  // nothing on the bus
+        spine.bus.reattach(bad);
+        spine.bus.clearCalls();
+        for (int i = 0; i < 10; ++i)
+            spine.tick();
+        EXPECT_EQ(spine.count("HidD_GetPreparsedData"), 1u);
+        EXPECT_TRUE(spine.sentReports().empty());
+        EXPECT_EQ(boxes, 0);
+    }
+}
+
+TEST(StartUp, WithoutAUnitTheWindowSaysWhy)
+{
+    enum class Bus { Empty, Denied, Refused };
+    struct Case {
+        const char* legend;
+        Bus bus;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {"nothing attached", Bus::Empty, hid::NoUnitNotice},
+        {"a unit this user may not open", Bus::Denied, hid::UnitDeniedNotice},
+        {"a unit whose reports cannot be used", Bus::Refused, hid::UnitRefusedNotice},
+    };
+    const auto layout = [](const window::frmMain& form) {
+        std::vector<std::tuple<std::string, float, float, float, float>> boxes;
+        for (const ui::Control* c : form.controls())
+            boxes.emplace_back(c->qualifiedName(), c->Left(), c->Top(), c->Width(), c->Height());
+        return boxes;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        Spine spine;
+        spine.bus.attachOther(0x046D, 0xC31C, false);  // a keyboard held by the system is no unit
+        sim::SimulatedUnit* unit = nullptr;
+        if (c.bus == Bus::Denied) {
+            unit = &spine.plug(U"A");
+            spine.bus.setOpenable(*unit, false);
+        } else if (c.bus == Bus::Refused) {
+            unit = &spine.plug(U"A", 0x0107, 13001);
+        }
+        spine.start();
+        const auto blankLayout = layout(spine.form);
+        for (int i = 0; i < 5; ++i)
+            spine.tick();
+
+        EXPECT_FALSE(spine.form.state.DeviceOpen);
+        EXPECT_TRUE(spine.form.UnitNotice.Visible());
+        EXPECT_EQ(spine.form.UnitNotice.Caption(), c.notice);
+        EXPECT_EQ(spine.form.Timer.Interval(), 100);  // looked for at the scan's pace, no faster
+        EXPECT_EQ(spine.bus.openHandles(), 0);
+
+        // Once the unit can be used (the rule installed, a good unit plugged in), it opens on the next tick.
+        if (c.bus == Bus::Denied)
+            spine.bus.setOpenable(*unit, true);
+        else
+            spine.plug(U"B");
+        spine.tick();
+        EXPECT_TRUE(spine.form.state.DeviceOpen);
+        EXPECT_FALSE(spine.form.UnitNotice.Visible());
+        EXPECT_EQ(layout(spine.form), blankLayout);
+    }
 }
 
 TEST(UnitSwitch, ToAUnitThatIsGoneLeavesTheTicksSearching)

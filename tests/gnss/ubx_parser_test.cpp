@@ -47,6 +47,8 @@ const ParserCase parserCases[] = {
     {"zero-length frame", {Z}, {FrameZ}},
     {"N = 0x8000 abandoned at the high length byte", {"B5 62 0A 04 00 80 01 02 " + A}, {FrameA}},
     {"N = 0xFFFF abandoned", {"B5 62 0A 04 FF FF " + A}, {FrameA}},
+    {"hostile NAV-PVT length 0x7FFF abandoned, the frame right after it found", {"B5 62 01 07 FF 7F " + A}, {FrameA}},
+    {"N = 3069, one past the longest NAV-SAT, abandoned", {"B5 62 0A 04 FD 0B " + A}, {FrameA}},
     {"runs of 0xFF between frames", {"FF FF FF FF " + A + " FF FF FF FF FF " + Z + " FF FF"}, {FrameA, FrameZ}},
     {"back to back", {A + " " + Z + " " + A}, {FrameA, FrameZ, FrameA}},
     {"truncated frame runs into the next and fails", {"B5 62 0A 04 03 00 01 " + A}, {}},
@@ -75,14 +77,15 @@ TEST_F(GnssWindow, ZeroLengthFrameSeesThePreviousPayloadInTheBuffer)
     EXPECT_EQ(form.state.UbxPayload[2], 0x03);
 }
 
+// The longest frame is a NAV-SAT with 255 satellites: 8 + 12 * 255 = 3068 payload bytes.
 TEST_F(GnssWindow, LongestFrameFitsAndLeavesTheRestOfTheBufferAlone)
 {
-    form.state.UbxPayload[32767] = 0xAB;
-    deliver(0x0A, 0x04, std::vector<std::uint8_t>(32767, 0x11));
+    form.state.UbxPayload[3068] = 0xAB;
+    deliver(0x0A, 0x04, std::vector<std::uint8_t>(3068, 0x11));
     ASSERT_EQ(handled.size(), 1u);
-    EXPECT_EQ(handled[0].payload.size(), 32767u);
-    EXPECT_EQ(form.state.UbxPayload[32766], 0x11);
-    EXPECT_EQ(form.state.UbxPayload[32767], 0xAB);
+    EXPECT_EQ(handled[0].payload.size(), 3068u);
+    EXPECT_EQ(form.state.UbxPayload[3067], 0x11);
+    EXPECT_EQ(form.state.UbxPayload[3068], 0xAB);
 }
 
 TEST_F(GnssWindow, StateNamesTheByteAwaitedAndHandlerRunsBeforeTheReturnToHunting)

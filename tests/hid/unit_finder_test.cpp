@@ -41,11 +41,12 @@ void attachAll(sim::SimulatedPlatform& bus, const Devices& devices)
     }
 }
 
-void select(window::frmMain& form, const std::string& serial)
+// Lists the units as the window does and picks the one at `index` (-1: none).
+void pick(window::frmMain& form, int index)
 {
-    form.SerNo.Clear();
-    form.SerNo.AddItem(serial);
-    form.SerNo.ListIndex(0);
+    hid::Scan_USB_devices(form);
+    form.state.ScanFinished = false;  // a pick made here, not by the user: no unit switch
+    form.SerNo.ListIndex(index);
 }
 
 std::vector<const sim::SimulatedPlatform::Call*> callsOf(const sim::SimulatedPlatform& bus, const std::string& op)
@@ -121,33 +122,37 @@ TEST(ScanUsbDevices, FindingNothingLeavesTheLastUnitsDisplay)
     EXPECT_EQ(form.lblSerialNumber.Caption(), " TVX01");
 }
 
-TEST(FindTheHid, OpensTheFirstUnitWhoseSerialEqualsTheListText)
+TEST(FindTheHid, OpensTheUnitPicked)
 {
     struct Case {
         const char* legend;
         Devices devices;
-        std::string selected;
+        int picked;              // place in the list
         std::uint16_t openedTag;  // 0: none
     };
     const Case cases[] = {
-        {"no interface at all", {}, "", 0},
-        {"empty list text finds a unit with an empty serial", {BusUnit{U"A", 1}, BusUnit{U"", 2}}, "", 2},
-        {"empty list text and no such unit", {BusUnit{U"A", 1}}, "", 0},
-        {"letter case counts", {BusUnit{U"tvx01", 1}}, "TVX01", 0},
-        {"second of two selected", {BusUnit{U"A", 1}, BusUnit{U"B", 2}}, "B", 2},
-        {"first of duplicates", {BusUnit{U"D", 1}, BusUnit{U"D", 2}}, "D", 1},
-        {"unreadable serial passed over", {BusUnit{U"D", 1, true}, BusUnit{U"D", 2}}, "D", 2},
-        {"past other devices", {OtherDevice{false}, OtherDevice{true}, BusUnit{U"U", 3}}, "U", 3},
-        {"the text is cut at 50 characters",
-         {BusUnit{std::u32string(50, U'x') + U"1", 1}, BusUnit{std::u32string(50, U'x') + U"2", 2}},
-         std::string(50, 'x'), 1},
+        {"no interface at all", {}, -1, 0},
+        {"nothing picked", {BusUnit{U"A", 1}}, -1, 0},
+        {"an empty serial", {BusUnit{U"A", 1}, BusUnit{U"", 2}}, 1, 2},
+        {"second of two", {BusUnit{U"A", 1}, BusUnit{U"B", 2}}, 1, 2},
+        {"first of duplicates", {BusUnit{U"D", 1}, BusUnit{U"D", 2}}, 0, 1},
+        {"second of duplicates", {BusUnit{U"D", 1}, BusUnit{U"D", 2}}, 1, 2},
+        {"unreadable serial passed over", {BusUnit{U"D", 1, true}, BusUnit{U"D", 2}}, 0, 2},
+        {"past other devices", {OtherDevice{false}, OtherDevice{true}, BusUnit{U"U", 3}}, 0, 3},
+        // U+0143 shows as "C", its low byte: the two read the same in the list.
+        {"serials differing above the low byte, first", {BusUnit{U"AC", 1}, BusUnit{U"A\u0143", 2}}, 0, 1},
+        {"serials differing above the low byte, second", {BusUnit{U"AC", 1}, BusUnit{U"A\u0143", 2}}, 1, 2},
+        {"serials differing after a code unit whose low byte is 0",
+         {BusUnit{U"AB\u0100C", 1}, BusUnit{U"AB\u0100D", 2}}, 1, 2},
+        {"serials the system cuts to the same 50 characters, second",
+         {BusUnit{std::u32string(50, U'x') + U"1", 1}, BusUnit{std::u32string(50, U'x') + U"2", 2}}, 1, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
         sim::SimulatedPlatform bus;
         app::MainWindow form{bus};
         attachAll(bus, c.devices);
-        select(form, c.selected);
+        pick(form, c.picked);
 
         const bool opened = hid::FindTheHid(form);
 
@@ -173,7 +178,8 @@ TEST(FindTheHid, WalkPassesTheRecordsWindowsExpects)
     sim::SimulatedPlatform bus;
     app::MainWindow form{bus};
     attachAll(bus, {OtherDevice{true}, BusUnit{U"A"}, BusUnit{U"B"}});
-    select(form, "A");
+    pick(form, 0);
+    bus.clearCalls();
 
     ASSERT_TRUE(hid::FindTheHid(form));
 
@@ -201,19 +207,16 @@ TEST(FindTheHid, WalkPassesTheRecordsWindowsExpects)
     EXPECT_EQ(bus.openDeviceInfoSets(), 0);
 }
 
-TEST(FindTheHid, FaultsAfterTheMatch)
+TEST(FindTheHid, FailedOverlappedOpenAfterTheMatch)
 {
     sim::SimulatedPlatform bus;
     app::MainWindow form{bus};
     attachAll(bus, {BusUnit{U"A"}});
-    select(form, "A");
-    form.state.Capabilities.InputReportByteLength = 33;  // from an earlier unit
-    bus.failPreparsedData = true;
+    pick(form, 0);
     bus.failOverlappedOpen = true;  // as when the unit goes between the walk and the second open
 
     EXPECT_TRUE(hid::FindTheHid(form));
 
-    EXPECT_EQ(form.state.Capabilities.InputReportByteLength, 33);
     EXPECT_EQ(form.state.OverlappedHandle, platform::INVALID_HANDLE_VALUE);
     EXPECT_EQ(bus.openHandles(), 1);
 }
@@ -234,7 +237,7 @@ TEST(FindTheHid, InterfaceWithoutDetailIsPassedOver)
     DetailFailingBus bus;
     app::MainWindow form{bus};
     attachAll(bus, {BusUnit{U""}});
-    select(form, "");
+    pick(form, 0);
 
     EXPECT_FALSE(hid::FindTheHid(form));
     hid::Scan_USB_devices(form);

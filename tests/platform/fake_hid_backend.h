@@ -114,6 +114,13 @@ public:
             return nullptr;
         return std::make_unique<FakeHidDevice>(found->second);
     }
+    std::optional<HidDeviceInfo> describe(const std::string& path) override
+    {
+        const auto found = devices_.find(path);
+        if (found == devices_.end())
+            return std::nullopt;
+        return found->second->info;
+    }
 
 private:
     std::vector<std::string> order_;

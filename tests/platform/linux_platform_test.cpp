@@ -236,6 +236,34 @@ TEST_F(LinuxPlatformTest, UnopenableInterfaceGivesAnInvalidHandleThatNothingAcce
     EXPECT_FALSE(platform->CloseHandle(handle));
 }
 
+TEST_F(LinuxPlatformTest, AccessZeroReadsTheAttributesOfANodeThisUserMayNotOpen)
+{
+    FakeDeviceState& unit = bus->add("/dev/hidraw0");
+    unit.openable = false;
+    unit.info = HidDeviceInfo{0x1209, 0x0001, 0x0107};
+    unit.descriptor = UnnumberedDescriptor;
+    const HANDLE query = platform->CreateFileA("/dev/hidraw0", 0, ShareReadWrite, nullptr, OPEN_EXISTING, 0, 0);
+    ASSERT_NE(query, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(bus->openNodes(), 0);
+
+    HIDD_ATTRIBUTES attributes;
+    ASSERT_TRUE(platform->HidD_GetAttributes(query, attributes));
+    EXPECT_EQ(attributes.VendorID, 0x1209);
+    EXPECT_EQ(attributes.ProductID, 0x0001);
+    // Nothing else goes through it.
+    std::uint8_t buffer[65] = {};
+    std::uint32_t count = 0;
+    PHIDP_PREPARSED_DATA preparsed = 0;
+    EXPECT_FALSE(platform->ReadFile(query, buffer, sizeof buffer, &count, nullptr));
+    EXPECT_FALSE(platform->HidD_GetFeature(query, buffer, sizeof buffer));
+    EXPECT_FALSE(platform->HidD_GetSerialNumberString(query, buffer, sizeof buffer));
+    EXPECT_FALSE(platform->HidD_GetPreparsedData(query, preparsed));
+    EXPECT_TRUE(platform->CloseHandle(query));
+    EXPECT_FALSE(platform->CloseHandle(query));
+    EXPECT_EQ(platform->CreateFileA("/dev/hidraw9", 0, ShareReadWrite, nullptr, OPEN_EXISTING, 0, 0),
+              INVALID_HANDLE_VALUE);
+}
+
 TEST_F(LinuxPlatformTest, AReferenceOfOneKindIsNoneOfAnother)
 {
     bus->add("/dev/hidraw0").descriptor = UnnumberedDescriptor;
@@ -266,8 +294,8 @@ TEST(LinuxPlatformLifetimeTest, ClosesWhatIsLeftOpen)
         std::vector<timespec> clockSettings;
         LinuxPlatform platform([](const std::string&) { return true; }, std::move(backend),
                                fake::RecordingClock(clockSettings));
-        platform.CreateFileA("/dev/hidraw0", 0, 0, nullptr, OPEN_EXISTING, 0, 0);
-        platform.CreateFileA("/dev/hidraw0", 0, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, 0);
+        platform.CreateFileA("/dev/hidraw0", AccessReadWrite, 0, nullptr, OPEN_EXISTING, 0, 0);
+        platform.CreateFileA("/dev/hidraw0", AccessReadWrite, 0, nullptr, OPEN_EXISTING, FILE_FLAG_OVERLAPPED, 0);
         EXPECT_EQ(unit->openNodes, 2);
     }
     EXPECT_EQ(unit->openNodes, 0);

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QWheelEvent>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,39 @@ TEST_F(BindingTest, AUserClickRaisesClickExactlyOnce)
     QTest::keyClick(list, Qt::Key_Down);
     EXPECT_EQ(events, (Events{"list=0", "list=1"}));
     EXPECT_EQ(form.list.ListIndex(), 1);
+}
+
+// A wheel turned over a list on its way down the window must not pick a unit or a setting.
+TEST_F(BindingTest, AWheelOverAListWithoutFocusChangesNothingAndIsPassedOn)
+{
+    form.list.AddItem("SN-0");
+    form.list.AddItem("SN-1");
+    form.list.AddItem("SN-2");
+    form.list.ListIndex(1);
+    events.clear();
+    auto* list = widget<QComboBox>("list");
+    auto* text = widget<QLineEdit>("text");
+    const auto turn = [&](int notches) {
+        const QPointF at(list->width() / 2.0, list->height() / 2.0);
+        QWheelEvent wheel(at, list->mapToGlobal(at), QPoint(), QPoint(0, -120 * notches), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list, &wheel);
+        return wheel.isAccepted();
+    };
+
+    text->setFocus();
+    ASSERT_TRUE(qttest::WaitUntil([&] { return text->hasFocus(); }, 1000));
+    EXPECT_FALSE(turn(1));
+    EXPECT_FALSE(turn(2));
+    EXPECT_EQ(events, Events{});
+    EXPECT_EQ(form.list.ListIndex(), 1);
+    EXPECT_EQ(list->currentIndex(), 1);
+    EXPECT_FALSE(list->hasFocus()) << "the wheel does not take the focus either";
+
+    list->setFocus();
+    ASSERT_TRUE(qttest::WaitUntil([&] { return list->hasFocus(); }, 1000));
+    EXPECT_TRUE(turn(1));
+    EXPECT_EQ(events, (Events{"list=2"}));
 }
 
 TEST_F(BindingTest, AClickThatMustWaitIsShownOnlyWhenTheModelTakesIt)

@@ -78,6 +78,7 @@ const Row Rows[] = {
     {"Label2",          "QLabel",      "Firmware",       {13, 93, 93, 18},    "", SansSerif, 9.75, true, -1, Back::Opaque},
     {"Label13",         "QLabel",      "UTC",            {13, 120, 93, 18},   ClockTip, SansSerif, 9.75, true, -1, Back::Opaque},
     {"Label12",         "QLabel",      "GPS position",   {13, 147, 93, 18},   "Click to open in Google maps", SansSerif, 9.75, true, -1, Back::Opaque},
+    {"UnitNotice",      "QLabel",      "",               {110, 14, 230, 177}, "", SansSerif, 9.75, true, -1, Back::Transparent},
 };
 // clang-format on
 

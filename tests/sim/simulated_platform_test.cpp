@@ -217,3 +217,26 @@ TEST(SimulatedBus, KernelAndShellCalls)
 }
 
 }  // namespace
+
+namespace {
+
+// A demo or a soak runs for hours: the log keeps the latest calls only.
+TEST(SimulatedBus, TheCallLogKeepsTheMostRecentCallsOnly)
+{
+    sim::SimulatedPlatform bus;
+    const std::size_t limit = sim::SimulatedPlatform::CallLog::DefaultCapacity;
+    for (std::uint32_t ms = 1; ms <= limit + 500; ++ms)
+        bus.Sleep(ms);
+    ASSERT_EQ(bus.calls().size(), limit);
+    EXPECT_EQ(bus.calls()[0].args, std::vector<std::uint32_t>{501});
+    EXPECT_EQ(bus.calls().back().args, std::vector<std::uint32_t>{limit + 500});
+
+    bus.limitCallLog(2);
+    EXPECT_EQ(bus.calls().size(), 2u);
+    bus.Sleep(7);
+    ASSERT_EQ(bus.calls().size(), 2u);
+    EXPECT_EQ(bus.calls()[0].args, std::vector<std::uint32_t>{limit + 500});
+    EXPECT_EQ(bus.calls()[1].args, std::vector<std::uint32_t>{7});
+}
+
+}  // namespace

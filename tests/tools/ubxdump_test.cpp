@@ -1,6 +1,7 @@
 // ubxdump: the program end to end on the real captures, its input and exit rules, and its JSON text.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -59,6 +60,18 @@ INSTANTIATE_TEST_SUITE_P(Recorded, Captures,
                                      c = '_';
                              return name;
                          });
+
+TEST_P(Captures, AHostileLengthInFrontHidesNoFrame)
+{
+    // A NAV-PVT header claiming 32767 payload bytes.
+    const std::string capture = readText(CaptureDir + "/" + GetParam() + ".ubx");
+    const std::string path = testing::TempDir() + "hostile." + std::to_string(::getpid()) + ".ubx";
+    std::ofstream(path, std::ios::binary) << std::string("\xB5\x62\x01\x07\xFF\x7F", 6) << capture;
+    const ProgramRun run = ubxdump("'" + path + "'");
+    std::remove(path.c_str());
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, readText(CaptureDir + "/" + GetParam() + ".ubxdump.jsonl"));
+}
 
 TEST(Ubxdump, ReadsStandardInputWithoutAFile)
 {

@@ -42,6 +42,9 @@ public:
     virtual std::vector<std::string> enumerate() = 0;
     // Null when the path cannot be opened.
     virtual std::unique_ptr<HidDevice> open(const std::string& path) = 0;
+    // The IDs the system records for the interface at `path`, read without opening it (so also for a
+    // node this user may not open); none when no such interface is present.
+    virtual std::optional<HidDeviceInfo> describe(const std::string& path) = 0;
 };
 
 std::unique_ptr<HidBackend> MakeHidapiBackend();

@@ -124,6 +124,19 @@ public:
             return nullptr;
         return std::make_unique<HidapiDevice>(device, path);
     }
+
+    std::optional<HidDeviceInfo> describe(const std::string& path) override
+    {
+        // The enumeration reads sysfs, which every user may read.
+        std::optional<HidDeviceInfo> found;
+        hid_device_info* all = hid_enumerate(0, 0);
+        for (const hid_device_info* info = all; info != nullptr && !found; info = info->next) {
+            if (info->path != nullptr && path == info->path)
+                found = HidDeviceInfo{info->vendor_id, info->product_id, info->release_number};
+        }
+        hid_free_enumeration(all);
+        return found;
+    }
 };
 
 }  // namespace

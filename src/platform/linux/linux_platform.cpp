@@ -177,12 +177,17 @@ bool LinuxPlatform::SetupDiDestroyDeviceInfoList(HDEVINFO set)
 
 // --- Kernel ---
 
-HANDLE LinuxPlatform::CreateFileA(const char* path, std::uint32_t, std::uint32_t, const SECURITY_ATTRIBUTES*,
+HANDLE LinuxPlatform::CreateFileA(const char* path, std::uint32_t access, std::uint32_t, const SECURITY_ATTRIBUTES*,
                                   std::uint32_t, std::uint32_t, HANDLE)
 {
     // Every open, overlapped or not, is a device of its own, as two Windows handles are.
     if (path == nullptr || *path == '\0')
         return INVALID_HANDLE_VALUE;
+    if ((access & (GENERIC_READ | GENERIC_WRITE)) == 0) {
+        // As on Windows, access 0 reaches a device's attributes also where this user may not open it.
+        const auto info = backend_->describe(path);
+        return info ? store(QueryDevice{*info}) : INVALID_HANDLE_VALUE;
+    }
     std::unique_ptr<HidDevice> device = backend_->open(path);
     if (device == nullptr)
         return INVALID_HANDLE_VALUE;
@@ -193,7 +198,7 @@ HANDLE LinuxPlatform::CreateFileA(const char* path, std::uint32_t, std::uint32_t
 
 bool LinuxPlatform::CloseHandle(HANDLE handle)
 {
-    if (find<OpenDevice>(handle) == nullptr)
+    if (find<OpenDevice>(handle) == nullptr && find<QueryDevice>(handle) == nullptr)
         return false;
     objects_.erase(handle);
     return true;
@@ -239,10 +244,11 @@ bool LinuxPlatform::SetSystemTime(const SYSTEMTIME& time)
 
 bool LinuxPlatform::HidD_GetAttributes(HANDLE handle, HIDD_ATTRIBUTES& attributes)
 {
-    OpenDevice* open = find<OpenDevice>(handle);
-    if (open == nullptr)
-        return false;
-    const auto info = open->device->info();
+    std::optional<HidDeviceInfo> info;
+    if (OpenDevice* open = find<OpenDevice>(handle))
+        info = open->device->info();
+    else if (const QueryDevice* query = find<QueryDevice>(handle))
+        info = query->info;
     if (!info)
         return false;
     attributes.Size = sizeof(HIDD_ATTRIBUTES);

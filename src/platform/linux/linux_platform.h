@@ -76,10 +76,14 @@ private:
         bool descriptorRead = false;
         std::optional<ReportLengths> lengths;  // nothing when the descriptor is unreadable or malformed
     };
+    // Opened with neither read nor write access: the device's attributes only, node left closed.
+    struct QueryDevice {
+        HidDeviceInfo info;
+    };
     struct Preparsed {
         ReportLengths lengths;
     };
-    using Object = std::variant<DeviceSet, OpenDevice, Preparsed>;
+    using Object = std::variant<DeviceSet, OpenDevice, QueryDevice, Preparsed>;
 
     std::intptr_t store(Object object);
     template <class T>

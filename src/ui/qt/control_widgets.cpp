@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 
@@ -131,10 +132,23 @@ void CheckBoxWidget::mirror()
 ComboBoxWidget::ComboBoxWidget(ComboBox& list, QWidget* parent) : QComboBox(parent), list_(list)
 {
     setEditable(false);
+    // A wheel turned over the list does not give it the focus (see wheelEvent).
+    setFocusPolicy(Qt::StrongFocus);
     connect(this, &QComboBox::activated, this, [this](int index) {
         list_.userSelect(index);
         mirror();  // the list shows the model's selection, whether or not the choice was taken yet
     });
+}
+
+// Only a list the user has chosen to work with follows the wheel: one merely passed over while scrolling
+// must not pick another unit or change a setting. The wheel goes on to the window instead.
+void ComboBoxWidget::wheelEvent(QWheelEvent* event)
+{
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
 }
 
 void ComboBoxWidget::mirror()

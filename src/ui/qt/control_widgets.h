@@ -72,6 +72,9 @@ public:
     ComboBoxWidget(ComboBox& list, QWidget* parent);
     void mirror();
 
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+
 private:
     ComboBox& list_;
 };
