@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what building, running, testing and packaging the utility needs on Debian 12. Does nothing
 # (and asks for no password) when all of it is installed already.
+# The end-to-end tests boot a QEMU guest (qemu-system-x86, busybox-static, cpio) around simulated
+# units on usb-redir (libusbredirparser-dev).
 set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config git file
@@ -11,6 +13,7 @@ packages=(
     dbus-daemon python3-dbusmock
     lintian desktop-file-utils appstream
     clang libclang-rt-14-dev llvm
+    qemu-system-x86 libusbredirparser-dev busybox-static cpio python3
 )
 missing=()
 for package in "${packages[@]}"; do

@@ -14,7 +14,7 @@ constexpr std::uint8_t CommandSendUbx = 8;
 
 // Input report, unit to host, L = inputReportLength bytes:
 //   offset  content
-//   0       report ID, always 0 (the unit numbers no reports)
+//   0       report ID: 0, as the unit numbers no reports (reportId where a test numbers them)
 //   1       status flags (StatusGpsSignalOk, StatusAntennaOk)
 //   2       stream-data flag: 0 none; otherwise the count of stream bytes in the report (at most 255)
 //   3..L-1  receiver stream bytes in stream order; the last report of a burst is padded with 0x00,
@@ -117,10 +117,11 @@ bool SimulatedUnit::getFeature(std::uint8_t* buffer, std::uint32_t length)
         return false;
     const std::vector<std::uint8_t> report = configuration_.featureReport(description_.featureReportLength);
     std::copy(report.begin(), report.end(), buffer);
+    buffer[0] = description_.reportId;
     return true;
 }
 
-// Command report, host to unit: byte 0 report ID 0, byte 1 the command code, then its arguments.
+// Command report, host to unit: byte 0 the report ID, byte 1 the command code, then its arguments.
 bool SimulatedUnit::setFeature(const std::uint8_t* buffer, std::uint32_t length)
 {
     if (failSetFeature || !acceptsFeatureBuffer(buffer, length))
@@ -172,11 +173,11 @@ void SimulatedUnit::idleTo(std::uint64_t nowMs)
 
 bool SimulatedUnit::canCarryStream() const { return description_.inputReportLength > StreamOffset; }
 
-// A feature transfer moves exactly the unit's report; the host's buffer must hold it and name report 0.
+// A feature transfer moves exactly the unit's report; the host's buffer must hold it and name its ID.
 bool SimulatedUnit::acceptsFeatureBuffer(const std::uint8_t* buffer, std::uint32_t length) const
 {
     return description_.featureReportLength > 0 && buffer != nullptr && length >= description_.featureReportLength &&
-           buffer[0] == 0;
+           buffer[0] == description_.reportId;
 }
 
 void SimulatedUnit::sendStatusReport()
@@ -185,6 +186,7 @@ void SimulatedUnit::sendStatusReport()
     if (description_.inputReportLength == 0)
         return;
     std::vector<std::uint8_t> report(description_.inputReportLength, 0);
+    report[0] = description_.reportId;
     if (report.size() > StatusOffset)
         report[StatusOffset] = statusFlags;
     inputReports_.push_back(std::move(report));
@@ -194,6 +196,7 @@ void SimulatedUnit::sendStreamReport()
 {
     std::vector<std::uint8_t> report(description_.inputReportLength, 0);
     const std::size_t count = std::min(pendingStream_.size(), report.size() - StreamOffset);
+    report[0] = description_.reportId;
     report[StatusOffset] = statusFlags;
     report[StreamFlagOffset] = static_cast<std::uint8_t>(std::min<std::size_t>(count, 255));
     std::copy_n(pendingStream_.begin(), count, report.begin() + StreamOffset);

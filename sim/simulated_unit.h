@@ -23,8 +23,11 @@ struct UnitDescription {
     std::u32string serial;
     std::u32string manufacturer;
     std::u32string product;
-    std::uint16_t inputReportLength = 65;    // report-ID byte included; the unit numbers no reports
+    std::uint16_t inputReportLength = 65;    // report-ID byte included
     std::uint16_t featureReportLength = 65;  // likewise
+    // 0: the unit numbers no reports, as the firmware does; otherwise the ID its input and feature
+    // reports carry in byte 0.
+    std::uint8_t reportId = 0;
 };
 
 // A unit with the vendor and product IDs this build looks for, firmware 1.07.

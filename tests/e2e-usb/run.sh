@@ -1,127 +1,107 @@
 #!/bin/bash
-# End-to-end check of the Linux platform layer through a real kernel USB stack. Opt-in: not part of the
-# CTest run. A QEMU guest running a stock Debian kernel enumerates an emulated unit (emulated_unit.cpp)
-# with its own xhci, usbhid and hidraw drivers; a check program in the guest (guest_check.cpp) drives
-# platform::LinuxPlatform against it, once with unnumbered and once with numbered reports.
+# One run of the end-to-end test: starts the run's units (UNIT_PROGRAM, one per entry of `units` in
+# runs/RUN.run), boots the guest prepared in WORK by prepare.sh with them and the run's other USB
+# devices on its xhci bus, runs the run's steps there, and checks both the guest's results and each
+# unit's log. The last line says "e2e-usb RUN: ok" or "e2e-usb RUN: FAILED". Exits 77 when QEMU is not
+# installed.
 #
-#   tests/e2e-usb/run.sh [build directory]
-#
-# Missing packages are installed when run as root (qemu-system-x86, libusbredirparser-dev,
-# busybox-static, cpio, libhidapi-dev, pkg-config); otherwise the check is skipped with status 77. The
-# guest kernel package is downloaded once into $TEMPRAVOX_E2E_CACHE (default /var/tmp/tempravox-e2e-usb).
-set -euo pipefail
+#   run.sh WORK UNIT_PROGRAM RUN
+set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
-repo=$(cd "$here/../.." && pwd)
-build=${1:-$repo/build-e2e-usb}
-cache=${TEMPRAVOX_E2E_CACHE:-/var/tmp/tempravox-e2e-usb}
-work=$(mktemp -d)
-unit_pid=
+work=$1
+unit_program=$2
+run=$3
+
+if ! command -v qemu-system-x86_64 >/dev/null; then
+    echo "e2e-usb: skipped: qemu-system-x86_64 is not installed (scripts/install-deps.sh installs it)"
+    exit 77
+fi
+
+# The unit's log holds exactly these feature reports, in this order (lines of hex bytes, trailing zeros
+# left out; '#' starts a comment).
+expect_reports() {
+    local log=$1
+    diff <(sed -e 's/#.*//' -e 's/[[:space:]]*$//' -e '/^$/d') <(sed -n 's/^report //p' "$log") \
+        >"$log.diff" && return 0
+    echo "-- $log: reports differ from those expected (< expected, > received) --"
+    cat "$log.diff"
+    return 1
+}
+
+# The unit's log has these events, in this order.
+expect_events() {
+    local log=$1 from=0 event line
+    shift
+    for event in "$@"; do
+        line=$(awk -v from="$from" -v want="$event" \
+            'NR > from && $1 == "event" { $1 = ""; $2 = ""; sub(/^  /, ""); if ($0 == want) { print NR; exit } }' "$log")
+        if [ -z "$line" ]; then
+            echo "-- $log: no event \"$event\" after line $from --"
+            return 1
+        fi
+        from=$line
+    done
+}
+
+units=()
+others=()
+steps=()
+nodes=1
+# shellcheck source=/dev/null
+source "$here/runs/$run.run"
+
+dir=$work/$run
+rm -rf "$dir"
+mkdir -p "$dir"
+pids=()
 cleanup() {
-    if [ -n "$unit_pid" ]; then kill "$unit_pid" 2>/dev/null || true; fi
-    rm -rf "$work"
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
 }
 trap cleanup EXIT
 
-# --- packages ---
-packages=(qemu-system-x86 libusbredirparser-dev busybox-static cpio libhidapi-dev pkg-config python3)
-missing=()
-for p in "${packages[@]}"; do dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p"); done
-if [ ${#missing[@]} -gt 0 ]; then
-    if [ "$(id -u)" -ne 0 ]; then
-        echo "e2e-usb: skipped, missing packages: ${missing[*]}"
-        exit 77
-    fi
-    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
-
-# --- guest kernel: the generic flavour (the cloud one has no USB) ---
-kernel_package=$(apt-cache depends linux-image-amd64 | awk '/Depends: linux-image-[0-9]/ {print $2; exit}')
-kernel_dir=$cache/$kernel_package
-modules=(usb-common usbcore xhci-hcd xhci-pci hid usbhid hid-generic)
-if [ ! -f "$kernel_dir/vmlinux" ]; then
-    mkdir -p "$kernel_dir"
-    (cd "$cache" && apt-get download -qq "$kernel_package")
-    deb=$(ls "$cache/${kernel_package}"_*.deb | head -n 1)
-    dpkg-deb --fsys-tarfile "$deb" | tar -x -C "$kernel_dir" --wildcards './boot/vmlinuz-*' \
-        './lib/modules/*/kernel/drivers/usb/common/usb-common.ko' \
-        './lib/modules/*/kernel/drivers/usb/core/usbcore.ko' \
-        './lib/modules/*/kernel/drivers/usb/host/xhci-hcd.ko' \
-        './lib/modules/*/kernel/drivers/usb/host/xhci-pci.ko' \
-        './lib/modules/*/kernel/drivers/hid/hid.ko' \
-        './lib/modules/*/kernel/drivers/hid/usbhid/usbhid.ko' \
-        './lib/modules/*/kernel/drivers/hid/hid-generic.ko'
-    # The uncompressed ELF boots through QEMU's PVH entry, about twice as fast as the bzImage.
-    python3 - "$kernel_dir"/boot/vmlinuz-* "$kernel_dir/vmlinux" <<'PY'
-import lzma, sys
-image = open(sys.argv[1], 'rb').read()
-start = image.find(b'\xfd7zXZ\x00')
-if start < 0:
-    sys.exit('no xz payload in the kernel image')
-open(sys.argv[2], 'wb').write(lzma.LZMADecompressor().decompress(image[start:]))
-PY
-    rm -f "$deb"
-fi
-
-# --- programs ---
-cmake -S "$repo" -B "$build" -G Ninja -DTEMPRAVOX_BUILD_GUI=OFF -DTEMPRAVOX_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target tempravox_core tempravox_platform_linux -j2 >/dev/null
-g++ -std=c++20 -O2 -I"$repo/src" -I"$build/src/generated" "$here/guest_check.cpp" \
-    "$build/src/platform/linux/libtempravox_platform_linux.a" "$build/src/libtempravox_core.a" \
-    $(pkg-config --libs hidapi-hidraw) -static-libstdc++ -static-libgcc -o "$work/guest_check"
-g++ -std=c++20 -O2 "$here/emulated_unit.cpp" $(pkg-config --cflags --libs libusbredirparser-0.5) \
-    -o "$work/emulated_unit"
-
-# --- initramfs: busybox, the modules, the check program and the libraries it loads ---
-root=$work/root
-mkdir -p "$root"/{bin,dev,proc,sys,modules}
-cp /bin/busybox "$root/bin/"
-for applet in sh mount insmod sleep poweroff; do ln -s busybox "$root/bin/$applet"; done
-for m in "${modules[@]}"; do find "$kernel_dir/lib/modules" -name "$m.ko" -exec cp {} "$root/modules/" \; ; done
-cp "$work/guest_check" "$root/bin/"
-for lib in $(ldd "$work/guest_check" | awk '/=>/ {print $3} /^\t\/lib/ {print $1}'); do
-    cp --parents -L "$lib" "$root"
+qemu_usb=()
+for i in "${!units[@]}"; do
+    # shellcheck disable=SC2086
+    "$unit_program" --socket "$dir/unit$i.sock" --log "$dir/unit$i.log" ${units[$i]} 2>"$dir/unit$i.err" &
+    pids+=($!)
+    qemu_usb+=(-chardev "socket,id=unit$i,path=$dir/unit$i.sock" -device "usb-redir,chardev=unit$i,bus=xhci.0")
 done
-# The UTF-8 character type that the platform converts hidapi's strings under.
-cp -r --parents /usr/lib/locale/C.utf8 "$root"
-cat > "$root/init" <<INIT
-#!/bin/sh
-mount -t proc proc /proc
-mount -t sysfs sys /sys
-mount -t devtmpfs dev /dev
-for m in ${modules[*]}; do insmod /modules/\$m.ko; done
-i=0
-while [ ! -e /dev/hidraw0 ] && [ \$i -lt 200 ]; do sleep 0.05; i=\$((i + 1)); done
-if [ "\$E2E_MODE" = numbered ]; then /bin/guest_check --numbered; else /bin/guest_check; fi
-poweroff -f
-INIT
-chmod +x "$root/init"
-(cd "$root" && find . | cpio -o -H newc --quiet | gzip -1) > "$work/initrd.cpio.gz"
+for other in "${others[@]}"; do qemu_usb+=(-device "$other,bus=xhci.0"); done
+for i in "${!units[@]}"; do
+    for _ in $(seq 200); do [ -S "$dir/unit$i.sock" ] && break; sleep 0.02; done
+done
 
-# --- runs ---
-status=0
-for mode in unnumbered numbered; do
-    socket=$work/usbredir-$mode.sock
-    unit_flag=
-    [ "$mode" = numbered ] && unit_flag=--numbered
-    "$work/emulated_unit" "$socket" $unit_flag 2>"$work/unit-$mode.log" &
-    unit_pid=$!
-    for _ in $(seq 100); do [ -S "$socket" ] && break; sleep 0.05; done
-    started=$(date +%s%N)
-    timeout 180 qemu-system-x86_64 -accel tcg -m 256 -smp 1 -nodefaults -display none -serial stdio -no-reboot \
-        -kernel "$kernel_dir/vmlinux" -initrd "$work/initrd.cpio.gz" \
-        -append "console=ttyS0 panic=-1 loglevel=4 E2E_MODE=$mode" \
-        -device qemu-xhci,id=xhci -chardev "socket,id=usbredir0,path=$socket" \
-        -device usb-redir,chardev=usbredir0,bus=xhci.0 >"$work/console-$mode.log" 2>&1 || true
-    kill "$unit_pid" 2>/dev/null || true
-    wait "$unit_pid" 2>/dev/null || true
-    unit_pid=
-    echo "== $mode reports (guest run $(( ($(date +%s%N) - started) / 1000000 )) ms)"
-    grep -a '^E2E ' "$work/console-$mode.log" | tr -d '\r' || true
-    if ! grep -aq '^E2E RESULT ok' "$work/console-$mode.log"; then
-        status=1
-        echo "-- console --"; tr -d '\r' <"$work/console-$mode.log" | tail -n 40
-        echo "-- unit --"; tail -n 20 "$work/unit-$mode.log"
+started=$(date +%s%N)
+timeout 150 qemu-system-x86_64 -accel tcg -m 256 -smp 1 -nodefaults -display none -serial stdio -no-reboot \
+    -kernel "$work/vmlinux" -initrd "$work/initrd.cpio.gz" \
+    -append "console=ttyS0 panic=-1 loglevel=4 E2E_RUN=$run E2E_NODES=$nodes" \
+    -device qemu-xhci,id=xhci "${qemu_usb[@]}" >"$dir/console.log" 2>&1
+qemu_status=$?
+elapsed_ms=$(( ($(date +%s%N) - started) / 1000000 ))
+for pid in "${pids[@]}"; do
+    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.02; done
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+done
+pids=()
+
+tr -d '\r' <"$dir/console.log" | grep -a '^E2E ' >"$dir/results"
+cat "$dir/results"
+ok=1
+grep -q '^E2E DONE' "$dir/results" || { echo "-- the guest did not finish its steps (QEMU exit $qemu_status) --"; ok=0; }
+grep -q '^E2E FAIL' "$dir/results" && ok=0
+grep -E '^E2E STEP [0-9]+ exit [1-9]' "$dir/results" && ok=0
+[ "$(grep -c '^E2E STEP [0-9]* exit 0' "$dir/results")" -eq "${#steps[@]}" ] || ok=0
+for i in "${!units[@]}"; do
+    if ! "check_unit$i" "$dir/unit$i.log"; then
+        ok=0
+        echo "-- unit $i log --"; cat "$dir/unit$i.log"; cat "$dir/unit$i.err"
     fi
 done
-exit $status
+if [ "$ok" -ne 1 ]; then
+    echo "-- console --"; tr -d '\r' <"$dir/console.log" | tail -n 60
+fi
+checks=$(grep -c '^E2E PASS' "$dir/results")
+echo "e2e-usb $run: $([ "$ok" -eq 1 ] && echo ok || echo FAILED) ($checks checks in the guest, guest run ${elapsed_ms} ms)"
+[ "$ok" -eq 1 ]

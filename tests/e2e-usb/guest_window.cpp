@@ -1,0 +1,399 @@
+// The guest end of the end-to-end test: the window's own start-up, poll tick and handlers (the control
+// model, without the toolkit) over the Linux platform, against units that the guest kernel's USB and
+// hidraw drivers enumerated. Prints one "E2E PASS" or "E2E FAIL" line per check, "E2E INFO" lines, and
+// "E2E RESULT ok" or "E2E RESULT failed" at the end.
+//
+//   guest_window single SERIAL HZ        one unit: read-back, stream, commands, re-plug, shut-down
+//   guest_window two SERIAL HZ SERIAL HZ two units among other HID devices: the list and a switch
+//   guest_window denied UID              a unit whose node this user may not open, run as UID
+//   guest_window numbered SERIAL         a unit that numbers its reports
+//
+// SERIAL is UTF-8, HZ the frequency the unit was given.
+#include <dirent.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/main_window.h"
+#include "platform/linux/linux_platform.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool g_failed = false;
+
+// Bytes outside printable ASCII as \xNN, so that every line stays plain ASCII on the console.
+std::string Printable(const std::string& text)
+{
+    std::string out;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F && byte != '\\') {
+            out.push_back(c);
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+            out += escaped;
+        }
+    }
+    return out;
+}
+
+void Check(bool ok, const std::string& name, const std::string& detail = {})
+{
+    std::printf("E2E %s %s%s%s\n", ok ? "PASS" : "FAIL", name.c_str(), detail.empty() ? "" : ": ",
+                Printable(detail).c_str());
+    std::fflush(stdout);
+    g_failed |= !ok;
+}
+
+void Info(const std::string& text)
+{
+    std::printf("E2E INFO %s\n", Printable(text).c_str());
+    std::fflush(stdout);
+}
+
+// The serial number as the window lists it: the low byte of each character.
+std::string ListedSerial(const std::string& utf8)
+{
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        const std::size_t extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        char32_t code = extra == 0 ? c : c & (0x3F >> extra);
+        for (std::size_t k = 1; k <= extra && i + k < utf8.size(); ++k)
+            code = (code << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        out.push_back(static_cast<char>(code & 0xFF));
+        i += 1 + extra;
+    }
+    return out;
+}
+
+// Open hidraw nodes of this process, as the kernel counts them.
+int OpenHidrawNodes()
+{
+    int count = 0;
+    DIR* fds = ::opendir("/proc/self/fd");
+    if (fds == nullptr)
+        return -1;
+    while (const dirent* entry = ::readdir(fds)) {
+        char target[256] = {};
+        const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+        if (::readlink(link.c_str(), target, sizeof target - 1) > 0 && std::string(target).starts_with("/dev/hidraw"))
+            ++count;
+    }
+    ::closedir(fds);
+    return count;
+}
+
+double CpuSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+long long MsSince(Clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// The window on the real platform, its timer run in real time as the toolkit would run it.
+class Window {
+public:
+    Window()
+    {
+        form.ShowRequested = [] {};
+        form.runtime().messageBoxHook = [this](const ui::MessageBoxRequest& box) {
+            boxes.push_back(box.title);
+            Info("message box: " + box.title);
+        };
+    }
+
+    void start() { form.raiseLoad(); }
+
+    // Runs the timer until `done` holds or `limitMs` pass; whether it held.
+    bool runUntil(const std::function<bool()>& done, int limitMs)
+    {
+        const auto until = Clock::now() + std::chrono::milliseconds(limitMs);
+        while (!done()) {
+            if (Clock::now() >= until)
+                return false;
+            tick();
+        }
+        return true;
+    }
+    void runFor(int ms) { runUntil([] { return false; }, ms); }
+
+    // The user's actions arrive as posted events, as the toolkit delivers them.
+    void act(const std::function<void()>& action)
+    {
+        action();
+        form.runtime().DoEvents();
+        runFor(100);
+    }
+
+    int visibleBars()
+    {
+        int count = 0;
+        for (int i = 0; i < form.Sat.Count(); ++i)
+            count += form.Sat(i).Visible() && form.Sat(i).Height() > 1.0f;
+        return count;
+    }
+
+    std::vector<std::string> listed() const
+    {
+        std::vector<std::string> items;
+        for (int i = 0; i < form.SerNo.ListCount(); ++i)
+            items.push_back(form.SerNo.List(i));
+        return items;
+    }
+
+    platform::LinuxPlatform os{[](const std::string& url) {
+        Info("would open " + url);
+        return true;
+    }};
+    app::MainWindow form{os};
+    std::vector<std::string> boxes;
+    int ticks = 0;
+
+private:
+    void tick()
+    {
+        const int interval = form.Timer.Enabled() ? form.Timer.Interval() : 10;
+        std::this_thread::sleep_for(std::chrono::milliseconds(interval));
+        if (form.Timer.Enabled()) {
+            form.Timer.expire();
+            ++ticks;
+        }
+        form.runtime().DoEvents();
+    }
+};
+
+std::string Settings(const window::frmMain& f)
+{
+    return "output " + std::to_string(f.OUT1EN.Value()) + ", frequency " + f.Out1Freq.Text() + ", GPS "
+           + std::to_string(f.GNSS_GPS.Value()) + " SBAS " + std::to_string(f.GNSS_SBAS.Value()) + " Galileo "
+           + std::to_string(f.GNSS_Galileo.Value()) + " BeiDou " + std::to_string(f.GNSS_BeiDou.Value())
+           + " GLONASS " + std::to_string(f.GNSS_GLONASS.Value()) + ", model " + std::to_string(f.dynmodel.ListIndex())
+           + ", FLL " + std::to_string(f.FLL.Value()) + ", low power " + std::to_string(f.Out_power.Value());
+}
+
+void CheckReadBack(const window::frmMain& f, const std::string& frequency, const std::string& legend)
+{
+    // The unit's stored settings: output on, the constellations of mask 0x47, stationary, FLL and
+    // low power off.
+    const bool ok = f.OUT1EN.Value() == 1 && f.Out1Freq.Text() == frequency && f.GNSS_GPS.Value() == 1
+                    && f.GNSS_SBAS.Value() == 1 && f.GNSS_Galileo.Value() == 1 && f.GNSS_BeiDou.Value() == 0
+                    && f.GNSS_GLONASS.Value() == 1 && f.dynmodel.ListIndex() == 0 && f.FLL.Value() == 0
+                    && f.Out_power.Value() == 0 && f.OUT1EN.Enabled() && f.FindFreq.Enabled();
+    Check(ok, legend, Settings(f));
+}
+
+void Single(const std::string& serial, const std::string& frequency)
+{
+    Window w;
+    window::frmMain& f = w.form;
+    const auto started = Clock::now();
+    w.start();
+    Info("start-up took " + std::to_string(MsSince(started)) + " ms");
+    Check(f.state.DeviceOpen && w.listed() == std::vector<std::string>{ListedSerial(serial)},
+          "start-up lists and opens the unit by its serial", f.lblSerialNumber.Caption());
+    Check(f.lblSerialNumber.Caption() == " " + ListedSerial(serial) && f.lblSerialNumber.Visible(),
+          "serial number shown", f.lblSerialNumber.Caption());
+    Check(f.lblManuf.Caption() == " Tempravox" && f.lblProduct.Caption() == " KSQ-5528 Tempravox",
+          "identity strings", f.lblManuf.Caption() + " /" + f.lblProduct.Caption());
+    Check(f.lblVersion.Caption() == " 1.07", "firmware text", f.lblVersion.Caption());
+    Check(f.state.Capabilities.InputReportByteLength == 65 && f.state.Capabilities.FeatureReportByteLength == 65,
+          "report lengths",
+          std::to_string(f.state.Capabilities.InputReportByteLength) + "/"
+              + std::to_string(f.state.Capabilities.FeatureReportByteLength));
+    CheckReadBack(f, frequency, "configuration read back into the controls");
+    Check(OpenHidrawNodes() == 2, "two handles open on the unit", std::to_string(OpenHidrawNodes()));
+
+    // The unit's status flags go 0x04, 0x01, 0x05 one second apart.
+    const char* const captions[] = {" No GPS signal", " GPS antenna shorted", " GPS signal OK"};
+    for (const char* caption : captions) {
+        const auto from = Clock::now();
+        const bool seen = w.runUntil([&] { return f.Status.Caption() == caption; }, 5000);
+        Check(seen, std::string("status caption follows the flags:") + caption,
+              std::to_string(MsSince(from)) + " ms");
+    }
+
+    const auto from = Clock::now();
+    const bool navigation = w.runUntil(
+        [&] {
+            return f.UTC.Caption().size() > 8 && f.UTC.Caption() != " Unknown" && !f.GPSposition.Caption().empty()
+                   && w.visibleBars() >= 4 && f.Sat_average.Height() > 0;
+        },
+        12000);
+    Check(navigation, "NAV-PVT, NAV-CLOCK and NAV-SAT decoded",
+          std::to_string(MsSince(from)) + " ms: UTC" + f.UTC.Caption() + ", position" + f.GPSposition.Caption() + ", "
+              + std::to_string(w.visibleBars()) + " bars, drift " + std::to_string(f.state.ClockDrift));
+    Check(f.GPSposition.Caption().find("47") != std::string::npos
+              && f.GPSposition.Caption().find("8") != std::string::npos,
+          "position of the receiver's antenna", f.GPSposition.Caption());
+
+    // Commands: their bytes are checked in the unit's log.
+    w.act([&] {
+        f.Out1Freq.userEdit("12345678.5");
+        f.FindFreq.userClick();
+    });
+    w.act([&] { f.OUT1EN.userClick(); });
+    Check(f.OUT1EN.Value() == 0 && !f.Out1Freq.Enabled(), "output switched off");
+    w.act([&] { f.OUT1EN.userClick(); });
+    w.act([&] { f.GNSS_Galileo.userClick(); });
+    Check(f.GNSS_Galileo.Value() == 0, "Galileo switched off");
+    w.act([&] { f.Factory.userClick(); });
+    Info("after the commands: " + Settings(f));
+
+    const auto waitFrom = Clock::now();
+    const bool closed = w.runUntil([&] { return !f.state.DeviceOpen; }, 20000);
+    const auto closedAt = Clock::now();
+    Check(closed && OpenHidrawNodes() == 0, "unplugging closes the unit",
+          std::to_string(MsSince(waitFrom)) + " ms waited, " + std::to_string(OpenHidrawNodes()) + " nodes open");
+    const bool cleared = w.runUntil([&] { return !f.OUT1EN.Enabled(); }, 1000);
+    Check(cleared && f.lblManuf.Caption().empty() && !f.Status.Visible(), "the next tick clears and disables");
+    const bool reopened = w.runUntil([&] { return f.state.DeviceOpen && f.state.ConfigLoaded; }, 10000);
+    Check(reopened, "the re-plugged unit reopens by itself",
+          std::to_string(MsSince(closedAt)) + " ms after the close");
+    CheckReadBack(f, "10000000", "its settings after the factory reset read back");
+    Check(f.lblSerialNumber.Caption() == " " + ListedSerial(serial) && OpenHidrawNodes() == 2,
+          "the same unit, two handles", f.lblSerialNumber.Caption());
+    const bool streaming = w.runUntil([&] { return f.UTC.Caption().size() > 8 && f.UTC.Caption() != " Unknown"; }, 5000);
+    Check(streaming, "the stream comes back", f.UTC.Caption());
+
+    f.userClose();
+    f.runtime().DoEvents();
+    Check(!f.Timer.Enabled() && OpenHidrawNodes() == 0, "shut-down stops the timer and closes both handles",
+          std::to_string(OpenHidrawNodes()) + " nodes open");
+    Check(w.boxes.empty(), "no message box");
+}
+
+void Two(const std::string& serialA, const std::string& hzA, const std::string& serialB, const std::string& hzB)
+{
+    Window w;
+    window::frmMain& f = w.form;
+    w.start();
+    const std::vector<std::string> items = w.listed();
+    const std::set<std::string> wanted{ListedSerial(serialA), ListedSerial(serialB)};
+    std::string shown;
+    for (const std::string& item : items)
+        shown += " " + item;
+    Check(items.size() == 2 && std::set<std::string>(items.begin(), items.end()) == wanted,
+          "the list shows exactly the two units", shown);
+    Check(f.state.DeviceOpen && f.SerNo.Visible() && f.SerNo.Enabled(), "one opened, the list offered");
+    const bool firstIsA = f.SerNo.Text() == ListedSerial(serialA);
+    CheckReadBack(f, firstIsA ? hzA : hzB, "the opened unit's settings read back");
+    // Unit B's manufacturer has 126 characters, of which the window shows 50; its product "Unit-U+1F600-B"
+    // arrives as the pair D83D DE00, whose second half ends the text at its zero low byte.
+    const auto checkStrings = [&](bool isA) {
+        const std::string manufacturer = isA ? " Tempravox" : " " + std::string(50, 'M');
+        const std::string product = isA ? " KSQ-5528 Tempravox" : " Unit-=";
+        Check(f.lblManuf.Caption() == manufacturer && f.lblProduct.Caption() == product,
+              std::string("identity strings of unit ") + (isA ? "A" : "B"),
+              f.lblManuf.Caption() + " /" + f.lblProduct.Caption());
+    };
+    checkStrings(firstIsA);
+    w.runFor(500);
+
+    const int other = f.SerNo.ListIndex() == 0 ? 1 : 0;
+    w.act([&] { f.SerNo.userSelect(other); });
+    const std::string expected = firstIsA ? ListedSerial(serialB) : ListedSerial(serialA);
+    Check(f.state.DeviceOpen && f.SerNo.Text() == expected && OpenHidrawNodes() == 2,
+          "a switch opens the other unit", f.SerNo.Text());
+    CheckReadBack(f, firstIsA ? hzB : hzA, "the other unit's settings read back");
+    checkStrings(!firstIsA);
+    const bool streaming = w.runUntil([&] { return !f.Status.Caption().empty() && f.Status.Visible(); }, 3000);
+    Check(streaming && f.state.DeviceOpen, "the other unit streams", f.Status.Caption());
+
+    f.userClose();
+    f.runtime().DoEvents();
+    Check(OpenHidrawNodes() == 0, "shut-down closes both handles");
+}
+
+void Denied(uid_t uid)
+{
+    if (::setgid(uid) != 0 || ::setuid(uid) != 0) {
+        Check(false, "run as an unprivileged user");
+        return;
+    }
+    Window w;
+    window::frmMain& f = w.form;
+    w.start();
+    const double cpuFrom = CpuSeconds();
+    const auto from = Clock::now();
+    w.runFor(3000);
+    const double cpu = CpuSeconds() - cpuFrom;
+    const long long ms = MsSince(from);
+    Check(!f.state.DeviceOpen && OpenHidrawNodes() == 0, "the unit is not opened");
+    // The scan goes on at the interval of a window without a unit; a spinning program would use the
+    // whole processor.
+    Check(f.Timer.Enabled() && f.Timer.Interval() == 100 && cpu < 0.6 * static_cast<double>(ms) / 1000.0,
+          "no spinning",
+          "interval " + std::to_string(f.Timer.Interval()) + " ms, " + std::to_string(w.ticks) + " ticks, "
+              + std::to_string(static_cast<int>(cpu * 1000)) + " ms of CPU in " + std::to_string(ms) + " ms");
+    std::string captions;
+    for (const ui::Control* control : f.controls())
+        if (const auto* label = dynamic_cast<const ui::Label*>(control); label && label->Visible()
+                                                                       && !label->Caption().empty())
+            captions += " [" + label->Caption() + "]";
+    Info("visible captions:" + captions);
+    f.userClose();
+    f.runtime().DoEvents();
+    Check(true, "no crash");
+}
+
+// The window sends and asks for report 0, which such a unit does not have: every feature transfer
+// fails, while its input reports arrive with their ID byte in front.
+void Numbered(const std::string& serial)
+{
+    Window w;
+    window::frmMain& f = w.form;
+    int frames = 0;
+    f.UbxMessageHandled = [&frames](window::frmMain&, bool) { ++frames; };
+    w.start();
+    Check(f.state.DeviceOpen && f.SerNo.Text() == ListedSerial(serial), "opened", f.SerNo.Text());
+    Check(f.state.Capabilities.InputReportByteLength == 65 && f.state.Capabilities.FeatureReportByteLength == 65,
+          "report lengths count the ID byte",
+          std::to_string(f.state.Capabilities.InputReportByteLength) + "/"
+              + std::to_string(f.state.Capabilities.FeatureReportByteLength));
+    Check(f.Out1Freq.Text().empty(), "no configuration read back", f.Out1Freq.Text());
+    const bool status = w.runUntil([&] { return f.Status.Caption() == " No GPS signal"; }, 5000);
+    Check(status, "the status flags follow the ID byte", f.Status.Caption());
+    const bool stream = w.runUntil([&] { return frames >= 3; }, 5000);
+    Check(stream, "receiver frames pass their checksum", std::to_string(frames) + " frames");
+    f.userClose();
+    f.runtime().DoEvents();
+    Check(OpenHidrawNodes() == 0, "shut-down closes both handles");
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 3 && args[0] == "single")
+        Single(args[1], args[2]);
+    else if (args.size() == 5 && args[0] == "two")
+        Two(args[1], args[2], args[3], args[4]);
+    else if (args.size() == 2 && args[0] == "numbered")
+        Numbered(args[1]);
+    else if (args.size() == 2 && args[0] == "denied")
+        Denied(static_cast<uid_t>(std::stoul(args[1])));
+    else {
+        std::fprintf(stderr, "usage: guest_window single SERIAL HZ | two SERIAL HZ SERIAL HZ | denied UID | numbered SERIAL\n");
+        return 2;
+    }
+    std::printf("E2E RESULT %s\n", g_failed ? "failed" : "ok");
+    return g_failed ? 1 : 0;
+}
