@@ -173,7 +173,7 @@ struct SimulatedPlatform::Impl {
     }
 
     // Every unit someone listens to sends what is due by now; each open handle on it receives a copy.
-    void deliverInputReports(std::size_t ringSize)
+    void deliverInputReports(InputQueue queue, std::size_t windowsRingSize)
     {
         const std::uint64_t now = nowMs();
         std::vector<std::uint8_t> report;
@@ -185,8 +185,13 @@ struct SimulatedPlatform::Impl {
                 for (auto& [id, handle] : handles) {
                     if (handle.instance != device.instance)
                         continue;
+                    if (queue == InputQueue::Hidraw) {
+                        if (handle.inputReports.size() < HidrawQueuedReports)
+                            handle.inputReports.push_back(report);
+                        continue;
+                    }
                     handle.inputReports.push_back(report);
-                    while (handle.inputReports.size() > ringSize)
+                    while (handle.inputReports.size() > windowsRingSize)
                         handle.inputReports.pop_front();
                 }
             }
@@ -339,7 +344,7 @@ HANDLE SimulatedPlatform::CreateFileA(const char* path, std::uint32_t access, st
     // already open, or nowhere.
     if (device->unit) {
         if (impl_->listenedTo(*device))
-            impl_->deliverInputReports(numInputBuffers);
+            impl_->deliverInputReports(inputQueue, numInputBuffers);
         else
             device->unit->idleTo(impl_->nowMs());
     }
@@ -370,7 +375,7 @@ bool SimulatedPlatform::ReadFile(HANDLE handle, std::uint8_t* buffer, std::uint3
         failNextRead = false;
         return false;
     }
-    impl_->deliverInputReports(numInputBuffers);
+    impl_->deliverInputReports(inputQueue, numInputBuffers);
     auto& ring = it->second.inputReports;
     std::uint32_t count = 0;
     while (!ring.empty() && count + ring.front().size() <= bytesToRead) {

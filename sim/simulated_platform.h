@@ -40,9 +40,13 @@ public:
     bool failNextRead = false;        // the next ReadFile fails once
     bool failOverlappedOpen = false;  // CreateFileA with FILE_FLAG_OVERLAPPED fails
     bool failPreparsedData = false;
-    // The host driver keeps this many input reports per open handle (the Windows default); when the
-    // window reads too seldom, the oldest are dropped.
-    std::size_t numInputBuffers = 32;
+    // The host driver's queue of input reports per open handle, when the window reads too seldom:
+    // hidraw (what the Linux platform reads from) holds 63 reports and drops those that arrive while it
+    // is full; Windows holds numInputBuffers (32 by default) and drops the oldest.
+    enum class InputQueue { Hidraw, Windows };
+    InputQueue inputQueue = InputQueue::Hidraw;
+    std::size_t numInputBuffers = 32;  // Windows only
+    static constexpr std::size_t HidrawQueuedReports = 63;
     // SetSystemTime refuses every valid record with this GetLastError value (0: it sets the clock).
     std::uint32_t clockRefusal = 0;
     std::int32_t rtlGetVersionStatus = 0;

@@ -225,16 +225,31 @@ TEST_F(SimulatedUnitTest, OnlyHandlesOpenWhenAReportIsSentReceiveIt)
     EXPECT_EQ(firstReports[0], Bytes(65, 7));
 }
 
-TEST_F(SimulatedUnitTest, HostKeepsOnlyTheNewestReportsWhenNotReadInTime)
+// hidraw keeps the first reports that did not fit (as measured through a real kernel), Windows the last.
+TEST_F(SimulatedUnitTest, HostQueueWhenNotReadInTime)
 {
-    sim::SimulatedUnit& u = bus.attach(unit());
-    const platform::HANDLE h = openOnly();
-    for (int i = 0; i < 40; ++i)
-        u.queueInputReport(Bytes(65, static_cast<std::uint8_t>(i)));
+    struct Case {
+        sim::SimulatedPlatform::InputQueue queue;
+        std::size_t kept;
+        std::uint8_t first;
+    };
+    const Case cases[] = {
+        {sim::SimulatedPlatform::InputQueue::Hidraw, 63, 0},
+        {sim::SimulatedPlatform::InputQueue::Windows, 32, 70 - 32},
+    };
+    for (const Case& c : cases) {
+        sim::SimulatedPlatform host;
+        host.inputQueue = c.queue;
+        sim::SimulatedUnit& u = host.attach(unit());
+        const platform::HANDLE h = simtest::open(host, simtest::interfacePaths(host).at(0));
+        for (int i = 0; i < 70; ++i)
+            u.queueInputReport(Bytes(65, static_cast<std::uint8_t>(i)));
 
-    const auto reports = split(simtest::read(bus, h).bytes, 65);
-    ASSERT_EQ(reports.size(), bus.numInputBuffers);
-    EXPECT_EQ(reports.front()[0], 40 - bus.numInputBuffers);
+        const auto reports = split(simtest::read(host, h).bytes, 65);
+        ASSERT_EQ(reports.size(), c.kept);
+        EXPECT_EQ(reports.front()[0], c.first);
+        EXPECT_EQ(reports.back()[0], c.first + c.kept - 1);
+    }
 }
 
 TEST_F(SimulatedUnitTest, ShortInputReportsCarryNoStream)
@@ -306,6 +321,36 @@ TEST_F(SimulatedUnitTest, FeatureTransfersNeedABufferForTheWholeReportOfId0)
     buffer[0] = 0;
     EXPECT_FALSE(bus.HidD_SetFeature(h, buffer.data(), 65));
     EXPECT_TRUE(u.receivedReports().empty());
+}
+
+// A unit that numbers its reports: its ID leads every input and feature report, and a feature
+// transfer naming report 0 is refused.
+TEST_F(SimulatedUnitTest, NumberedReportsCarryTheUnitsId)
+{
+    sim::UnitDescription d = unit();
+    d.reportId = 3;
+    sim::SimulatedUnit& u = bus.attach(d);
+    const platform::HANDLE h = openOnly();
+    u.queueStream({0xB5, 0x62});
+    bus.advance(10);
+    const auto reports = split(simtest::read(bus, h).bytes, 65);
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.front()[0], 3);
+    EXPECT_EQ(reports.front()[3], 0xB5);
+
+    Bytes buffer(65, 0);
+    EXPECT_FALSE(bus.HidD_GetFeature(h, buffer.data(), 65));
+    EXPECT_FALSE(bus.HidD_SetFeature(h, buffer.data(), 65));
+    buffer[0] = 3;
+    ASSERT_TRUE(bus.HidD_GetFeature(h, buffer.data(), 65));
+    EXPECT_EQ(buffer[0], 3);
+    const Bytes stored = u.configuration().featureReport(65);
+    EXPECT_EQ(Bytes(buffer.begin() + 1, buffer.end()), Bytes(stored.begin() + 1, stored.end()));
+    buffer[1] = 1;  // output enable, off
+    buffer[2] = 0;
+    ASSERT_TRUE(bus.HidD_SetFeature(h, buffer.data(), 65));
+    EXPECT_FALSE(u.configuration().settings().outputEnabled);
+    EXPECT_EQ(u.receivedReports().back()[0], 3);
 }
 
 }  // namespace
