@@ -199,10 +199,33 @@ void CheckReadBack(const window::frmMain& f, const std::string& frequency, const
     Check(ok, legend, Settings(f));
 }
 
+// How long opening the unit's node takes: usbhid waits 50 ms on the first open of a device (dropping
+// what the device sends meanwhile), not on another while one is open.
+void MeasureOpens(platform::Platform& os, const std::string& path)
+{
+    const auto open = [&os, &path] {
+        return os.CreateFileA(path.c_str(), platform::GENERIC_READ | platform::GENERIC_WRITE,
+                              platform::FILE_SHARE_READ | platform::FILE_SHARE_WRITE, nullptr,
+                              platform::OPEN_EXISTING, 0, 0);
+    };
+    const auto t0 = Clock::now();
+    const platform::HANDLE first = open();
+    const auto t1 = Clock::now();
+    const platform::HANDLE second = open();
+    const auto t2 = Clock::now();
+    os.CloseHandle(second);
+    os.CloseHandle(first);
+    const auto us = [](auto from, auto to) {
+        return std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(to - from).count());
+    };
+    Info("opening " + path + ": first " + us(t0, t1) + " us, second " + us(t1, t2) + " us");
+}
+
 void Single(const std::string& serial, const std::string& frequency)
 {
     Window w;
     window::frmMain& f = w.form;
+    MeasureOpens(w.os, "/dev/hidraw0");
     const auto started = Clock::now();
     w.start();
     Info("start-up took " + std::to_string(MsSince(started)) + " ms");
