@@ -282,6 +282,8 @@ void Single(const std::string& serial, const std::string& frequency)
     const auto waitFrom = Clock::now();
     const bool closed = w.runUntil([&] { return !f.state.DeviceOpen; }, 20000);
     const auto closedAt = Clock::now();
+    // Against the unit's schedule, which counts from about the start of start-up.
+    Info("closed " + std::to_string(MsSince(started)) + " ms after start-up began");
     Check(closed && OpenHidrawNodes() == 0, "unplugging closes the unit",
           std::to_string(MsSince(waitFrom)) + " ms waited, " + std::to_string(OpenHidrawNodes()) + " nodes open");
     const bool cleared = w.runUntil([&] { return !f.OUT1EN.Enabled(); }, 1000);

@@ -15,6 +15,10 @@ if ! command -v qemu-system-x86_64 >/dev/null; then
     echo "e2e-usb: skipped: qemu-system-x86_64 is not installed (scripts/install-deps.sh installs it)"
     exit 77
 fi
+if ! why=$(qemu-system-x86_64 -version 2>&1); then
+    echo "e2e-usb: skipped: QEMU cannot run here: $why"
+    exit 77
+fi
 for tool in busybox cpio python3 apt-get dpkg-deb; do
     [ -x "/bin/$tool" ] || command -v "$tool" >/dev/null || { echo "e2e-usb: $tool is missing"; exit 1; }
 done

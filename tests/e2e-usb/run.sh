@@ -17,6 +17,10 @@ if ! command -v qemu-system-x86_64 >/dev/null; then
     echo "e2e-usb: skipped: qemu-system-x86_64 is not installed (scripts/install-deps.sh installs it)"
     exit 77
 fi
+if ! why=$(qemu-system-x86_64 -version 2>&1); then
+    echo "e2e-usb: skipped: QEMU cannot run here: $why"
+    exit 77
+fi
 
 # The unit's log holds exactly these feature reports, in this order (lines of hex bytes, trailing zeros
 # left out; '#' starts a comment).
