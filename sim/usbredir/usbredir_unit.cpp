@@ -1,5 +1,6 @@
 #include "sim/usbredir/usbredir_unit.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -7,9 +8,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <poll.h>
 #include <vector>
 
 #include "sim/usbredir/usb_descriptors.h"
@@ -128,8 +129,9 @@ struct UsbRedirUnit::Impl {
     std::vector<std::uint8_t> getFeature(std::uint8_t reportId, bool& stall)
     {
         const std::uint16_t length = unit.description().featureReportLength;
-        std::vector<std::uint8_t> report(length, 0);
-        if (length == 0 || (report[0] = reportId, !unit.getFeature(report.data(), length))) {
+        std::vector<std::uint8_t> report(std::max<std::size_t>(length, 1), 0);
+        report[0] = reportId;
+        if (!unit.getFeature(report.data(), length)) {
             stall = true;
             return {};
         }
