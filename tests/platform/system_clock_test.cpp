@@ -99,7 +99,7 @@ public:
         for (int attempt = 0; attempt < 100; ++attempt) {
             sd_bus* bus = nullptr;
             if (connect(&bus)) {
-                sd_bus_error error = SD_BUS_ERROR_NULL;
+                sd_bus_error error{};
                 sd_bus_message* reply = nullptr;
                 int owned = 0;
                 if (sd_bus_call_method(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
@@ -122,7 +122,7 @@ public:
         sd_bus* bus = nullptr;
         if (!connect(&bus))
             return false;
-        sd_bus_error error = SD_BUS_ERROR_NULL;
+        sd_bus_error error{};
         const int r = sd_bus_call_method(bus, "org.freedesktop.timedate1", "/org/freedesktop/timedate1",
                                          "org.freedesktop.DBus.Mock", "AddMethod", &error, nullptr, "sssss",
                                          "org.freedesktop.timedate1", "SetTime", "xbb", "", code.c_str());
