@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds the Debian package in build-package (a release build of the programs alone, no tests) and
+# prints its path. Install it with: sudo apt-get install ./build-package/tempravox_*.deb
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+[ -f build-package/build.ninja ] ||
+    cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DTEMPRAVOX_BUILD_TESTS=OFF
+cmake --build build-package --target package -j "$(nproc)"
+ls build-package/tempravox_*.deb
