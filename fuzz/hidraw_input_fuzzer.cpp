@@ -5,6 +5,7 @@
 //          report-ID byte included), then records: a length n (U2) and the n bytes of one read;
 //          n = 0xFFFF is a tick, 0xFFFE fails every later read, as a unit that is gone. A tick follows
 //          the last record.
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -60,7 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::fake::FakeDeviceState& unit = bus.add(UnitPath);
     unit.info = platform::HidDeviceInfo{config::UnitVendorId, config::UnitProductId, 0x0107};
     unit.descriptor = Descriptor(inputLength, flags & 0x01);
-    LinuxPlatformOffTheMachine os(nullptr, std::move(backend));
+    // A clock on no bus with a direct setter that refuses: nothing here can reach the machine's clock.
+    LinuxPlatformOffTheMachine os(nullptr, std::move(backend),
+                                  platform::SystemClock("unix:path=/nonexistent", [](const timespec&) { return EPERM; }));
     app::MainWindow form(os);
     form.runtime().DecimalSeparator = flags & 0x02 ? ',' : '.';
 

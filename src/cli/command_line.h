@@ -2,7 +2,7 @@
 // (if any) to the CLI::App first, then calls Parse.
 #pragma once
 
-#include <CLI/App.hpp>
+#include <CLI/CLI.hpp>
 #include <optional>
 #include <string>
 
