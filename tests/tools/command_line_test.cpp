@@ -46,6 +46,7 @@ std::vector<Program> Programs()
     std::vector<Program> programs{{"ubxdump", UBXDUMP_PROGRAM}};
 #ifdef TEMPRAVOX_PROGRAM
     programs.push_back({"tempravox", TEMPRAVOX_PROGRAM});
+    programs.push_back({"tempravox-demo", TEMPRAVOX_DEMO_PROGRAM});
 #endif
     return programs;
 }
@@ -82,6 +83,7 @@ TEST(CommandLine, AnythingElseIsOneLineAHintAndStatusTwo)
         {"tempravox", "--bogus", "--bogus"},
         {"tempravox", "file", "file"},
         {"tempravox", "-platform offscreen", "-platform"},
+        {"tempravox-demo", "--one-unit extra", "extra"},
     };
     for (const Program& p : Programs())
         for (const Case& c : cases) {

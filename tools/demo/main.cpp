@@ -8,6 +8,8 @@
 // --one-unit attaches the 1.07 unit alone, so that after each re-plug the window opens it again and
 // its read-back shows the settings it was given.
 #include <QApplication>
+
+#include "cli/command_line.h"
 #include <QTimer>
 #include <iostream>
 #include <memory>
@@ -52,8 +54,17 @@ sim::SimulatedUnit& attach(sim::SimulatedPlatform& bus, const DemoUnit& demo)
 
 int main(int argc, char* argv[])
 {
-    QApplication application(argc, argv);
-    const bool oneUnit = argc > 1 && std::string(argv[1]) == "--one-unit";
+    CLI::App options;
+    cli::Describe(options, "tempravox-demo",
+                  "The tempravox window on simulated units streaming in real time: firmware 1.04, 1.06,\n"
+                  "1.07 (unplugged now and then) and a 2.00 unit the window refuses.");
+    bool oneUnit = false;
+    options.add_flag("--one-unit", oneUnit, "Attach the 1.07 unit alone");
+    if (const auto status = cli::Parse(options, argc, argv))
+        return *status;
+
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
 
     sim::SimulatedPlatform bus(sim::SimulatedPlatform::ClockMode::RealTime);
     bus.onShellExecute = [](const std::string& url) { std::cout << url << std::endl; };
