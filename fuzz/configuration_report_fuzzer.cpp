@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     harness.start();
 
     window::frmMain& form = harness.form;
-    const std::vector<sim::SimulatedPlatform::Call>& calls = harness.bus.calls();
+    const auto& calls = harness.bus.calls();
     const bool sentAny = std::any_of(calls.begin(), calls.end(), [](const auto& c) { return c.op == "HidD_SetFeature"; });
     // Nothing ever reaches a unit whose firmware is refused.
     fuzz::check(!(window::IsUnsupportedFirmware(form.state) && sentAny));
