@@ -92,6 +92,26 @@ TEST(Ubxdump, UnreadableInputIsExitTwoWithAMessage)
     EXPECT_EQ(ubxdump("a b").status, 2);
 }
 
+TEST(Ubxdump, UnwritableOutputIsExitOneWithTheReason)
+{
+    struct Case {
+        const char* redirect;
+        const char* reason;
+    };
+    const std::string capture = "'" + CaptureDir + "/gpsd-ublox-neo-m8n.ubx'";
+    const std::string err = testing::TempDir() + "ubxdump." + std::to_string(::getpid()) + ".err";
+    for (const Case& c : {Case{">/dev/full", "No space left on device"}, Case{">&-", "Bad file descriptor"}}) {
+        SCOPED_TRACE(c.redirect);
+        const std::string command =
+            std::string("'") + UBXDUMP_PROGRAM + "' " + capture + " " + c.redirect + " 2>'" + err + "'";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(readText(err), std::string("ubxdump: cannot write standard output: ") + c.reason + "\n");
+    }
+    std::remove(err.c_str());
+}
+
 TEST(UbxdumpJson, StringsAreEscaped)
 {
     EXPECT_EQ(ubxdump::JsonString("2017.07.19 08:50:00"), "\"2017.07.19 08:50:00\"");

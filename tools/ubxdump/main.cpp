@@ -14,11 +14,12 @@
 namespace {
 
 constexpr int ExitUnreadable = 2;
+constexpr int ExitUnwritable = 1;
 
-int fail(const char* what, const char* name, int error)
+int fail(const char* what, const char* name, int error, int status = ExitUnreadable)
 {
     std::fprintf(stderr, "ubxdump: %s %s: %s\n", what, name, std::strerror(error));
-    return ExitUnreadable;
+    return status;
 }
 
 }  // namespace
@@ -42,7 +43,8 @@ int main(int argc, char** argv)
     ubxdump::StreamDump dump(std::cout);
     std::vector<std::uint8_t> chunk(64 * 1024);
     std::size_t count;
-    while ((count = std::fread(chunk.data(), 1, chunk.size(), input)) > 0)
+    // Once a write has failed there is no point reading on.
+    while (std::cout && (count = std::fread(chunk.data(), 1, chunk.size(), input)) > 0)
         dump.feed({chunk.data(), count});
     if (std::ferror(input)) {
         const int error = errno;
@@ -51,5 +53,6 @@ int main(int argc, char** argv)
     }
     dump.finish();
     std::cout.flush();
-    return std::cout ? 0 : 1;
+    // errno still holds the failed write's reason: standard output goes through stdio's stdout.
+    return std::cout ? 0 : fail("cannot write", "standard output", errno, ExitUnwritable);
 }
