@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/utf16_string.h"
+#include "sim/bounded_log.h"
 
 namespace sim {
 
@@ -48,7 +49,7 @@ std::string interfacePath(std::uint16_t vendorId, std::uint16_t productId, std::
     return path;
 }
 
-SimulatedPlatform::Call& record(SimulatedPlatform::CallLog& calls, std::string op, HANDLE handle = 0,
+SimulatedPlatform::Call& record(std::deque<SimulatedPlatform::Call>& calls, std::string op, HANDLE handle = 0,
                                 std::vector<std::uint32_t> args = {}, std::string text = {})
 {
     SimulatedPlatform::Call call;
@@ -57,6 +58,7 @@ SimulatedPlatform::Call& record(SimulatedPlatform::CallLog& calls, std::string o
     call.args = std::move(args);
     call.text = std::move(text);
     calls.push_back(std::move(call));
+    KeepLatest(calls);
     return calls.back();
 }
 
@@ -385,6 +387,10 @@ bool SimulatedPlatform::ReadFile(HANDLE handle, std::uint8_t* buffer, std::uint3
     }
     if (count == 0 && !ring.empty())
         return false;  // the buffer cannot hold one report
+    if (count > 0 && shortenNextRead > 0) {
+        count -= std::min(count, shortenNextRead);
+        shortenNextRead = 0;
+    }
     calls_.back().data.assign(buffer, buffer + count);
     if (bytesRead)
         *bytesRead = count;
@@ -395,6 +401,7 @@ void SimulatedPlatform::Sleep(std::uint32_t milliseconds)
 {
     record(calls_, "Sleep", 0, {milliseconds});
     sleeps_.push_back(milliseconds);
+    KeepLatest(sleeps_);
     if (impl_->mode == ClockMode::Virtual)
         impl_->virtualNowMs += milliseconds;
     else

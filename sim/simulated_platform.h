@@ -38,6 +38,9 @@ public:
 
     // Faults.
     bool failNextRead = false;        // the next ReadFile fails once
+    // The next ReadFile that returns data comes back this many bytes short (a transfer cut off; what
+    // it lacks is lost), so that it ends in a partial report.
+    std::uint32_t shortenNextRead = 0;
     bool failOverlappedOpen = false;  // CreateFileA with FILE_FLAG_OVERLAPPED fails
     bool failPreparsedData = false;
     // The host driver's queue of input reports per open handle, when the window reads too seldom:
@@ -67,43 +70,14 @@ public:
         // length asked; Sleep the milliseconds.
         std::vector<std::uint32_t> args;
     };
-    // The most recent calls, oldest first: at most `capacity` are kept, the oldest dropped beyond, so a
-    // long run (the demo, the soak) holds a bounded log.
-    class CallLog {
-    public:
-        static constexpr std::size_t DefaultCapacity = 10000;
-
-        void limit(std::size_t capacity)
-        {
-            capacity_ = capacity;
-            while (calls_.size() > capacity_)
-                calls_.pop_front();
-        }
-        void push_back(Call call)
-        {
-            calls_.push_back(std::move(call));
-            limit(capacity_);
-        }
-        void clear() { calls_.clear(); }
-        Call& back() { return calls_.back(); }
-        const Call& back() const { return calls_.back(); }
-        const Call& operator[](std::size_t i) const { return calls_[i]; }
-        std::size_t size() const { return calls_.size(); }
-        bool empty() const { return calls_.empty(); }
-        auto begin() const { return calls_.begin(); }
-        auto end() const { return calls_.end(); }
-
-    private:
-        std::size_t capacity_ = DefaultCapacity;
-        std::deque<Call> calls_;
-    };
-    const CallLog& calls() const { return calls_; }
+    // The latest LogLimit calls, oldest first.
+    const std::deque<Call>& calls() const { return calls_; }
     void clearCalls() { calls_.clear(); }
-    void limitCallLog(std::size_t capacity) { calls_.limit(capacity); }
     int openHandles() const;
     int openDeviceInfoSets() const;
     int heldPreparsedData() const;
-    // What the window handed to the shell, the pauses it made and the clock times it set.
+    // What the window handed to the shell, the pauses it made (the latest LogLimit) and the clock times it
+    // set.
     const std::vector<std::string>& openedUrls() const { return openedUrls_; }
     const std::vector<std::uint32_t>& sleeps() const { return sleeps_; }
     const std::vector<platform::SYSTEMTIME>& systemTimes() const { return systemTimes_; }
@@ -146,7 +120,7 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
-    CallLog calls_;
+    std::deque<Call> calls_;
     std::vector<std::string> openedUrls_;
     std::vector<std::uint32_t> sleeps_;
     std::vector<platform::SYSTEMTIME> systemTimes_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "build_config.h"
+#include "sim/bounded_log.h"
 
 namespace sim {
 
@@ -128,6 +129,7 @@ bool SimulatedUnit::setFeature(const std::uint8_t* buffer, std::uint32_t length)
         return false;
     const std::vector<std::uint8_t> report(buffer, buffer + description_.featureReportLength);
     received_.push_back(report);
+    KeepLatest(received_);
     if (report.size() < 2)
         return true;  // no room for a code: nothing to do
     switch (report[1]) {

@@ -62,7 +62,7 @@ public:
     // An input report exactly as given (report-ID byte included), sent before any later one.
     void queueInputReport(std::vector<std::uint8_t> report);
 
-    // Every feature report the host sent, in order, as received.
+    // Every feature report the host sent (the latest LogLimit), in order, as received.
     const std::vector<std::vector<std::uint8_t>>& receivedReports() const { return received_; }
     void clearReceivedReports() { received_.clear(); }
     // How often command 2 made the front light blink.

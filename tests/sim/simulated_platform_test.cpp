@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "bus_walk.h"
+#include "sim/bounded_log.h"
 #include "sim/simulated_platform.h"
 
 namespace {
@@ -180,6 +181,17 @@ TEST(SimulatedBus, ReadsReturnWholeReportsThatFitAndFailOnRequest)
     ASSERT_TRUE(last.ok);
     EXPECT_EQ(last.bytes, Bytes(65, 3));
     EXPECT_TRUE(simtest::read(bus, h).ok);  // nothing waiting: success with 0 bytes
+
+    // A transfer cut short ends in a partial report; the rest of it is gone.
+    bus.shortenNextRead = 10;
+    EXPECT_TRUE(simtest::read(bus, h).ok);  // no data: the fault waits
+    u.queueInputReport(Bytes(65, 4));
+    u.queueInputReport(Bytes(65, 5));
+    const auto shortened = simtest::read(bus, h);
+    ASSERT_TRUE(shortened.ok);
+    EXPECT_EQ(shortened.bytes.size(), 120u);
+    EXPECT_EQ(simtest::read(bus, h).bytes.size(), 0u);
+    EXPECT_EQ(bus.shortenNextRead, 0u);
 }
 
 TEST(SimulatedBus, KernelAndShellCalls)
@@ -220,23 +232,27 @@ TEST(SimulatedBus, KernelAndShellCalls)
 
 namespace {
 
-// A demo or a soak runs for hours: the log keeps the latest calls only.
-TEST(SimulatedBus, TheCallLogKeepsTheMostRecentCallsOnly)
+// A demo or a soak runs for hours: the logs keep their latest entries only.
+TEST(SimulatedBus, LogsKeepTheirLatestEntriesOnly)
 {
     sim::SimulatedPlatform bus;
-    const std::size_t limit = sim::SimulatedPlatform::CallLog::DefaultCapacity;
-    for (std::uint32_t ms = 1; ms <= limit + 500; ++ms)
+    for (std::uint32_t ms = 1; ms <= sim::LogLimit + 500; ++ms)
         bus.Sleep(ms);
-    ASSERT_EQ(bus.calls().size(), limit);
-    EXPECT_EQ(bus.calls()[0].args, std::vector<std::uint32_t>{501});
-    EXPECT_EQ(bus.calls().back().args, std::vector<std::uint32_t>{limit + 500});
+    ASSERT_EQ(bus.calls().size(), sim::LogLimit);
+    EXPECT_EQ(bus.calls().front().args, std::vector<std::uint32_t>{501});
+    EXPECT_EQ(bus.calls().back().args, std::vector<std::uint32_t>{sim::LogLimit + 500});
+    ASSERT_EQ(bus.sleeps().size(), sim::LogLimit);
+    EXPECT_EQ(bus.sleeps().front(), 501u);
 
-    bus.limitCallLog(2);
-    EXPECT_EQ(bus.calls().size(), 2u);
-    bus.Sleep(7);
-    ASSERT_EQ(bus.calls().size(), 2u);
-    EXPECT_EQ(bus.calls()[0].args, std::vector<std::uint32_t>{limit + 500});
-    EXPECT_EQ(bus.calls()[1].args, std::vector<std::uint32_t>{7});
+    sim::SimulatedUnit& u = bus.attach(unit(U"A"));
+    const Bytes blink = [] {
+        Bytes report(65, 0);
+        report[1] = 2;  // identify: the unit blinks, nothing is stored
+        return report;
+    }();
+    for (std::size_t i = 0; i < sim::LogLimit + 10; ++i)
+        u.setFeature(blink.data(), static_cast<std::uint32_t>(blink.size()));
+    EXPECT_EQ(u.receivedReports().size(), sim::LogLimit);
 }
 
 }  // namespace
