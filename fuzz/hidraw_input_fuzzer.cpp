@@ -1,11 +1,11 @@
 // Input reports as hidraw hands them over, through the Linux platform's reads and the window's poll
 // tick: a unit whose descriptor declares any input report length, numbered or not, and whose reads
 // return any number of bytes (hidraw cuts a longer report to the size asked), or fail.
-//   input: flags (bit 0: numbered reports, bit 1: decimal comma), declared input report length (U2,
+//   input: flags (bit 0: numbered reports, bit 1: decimal comma, bit 2: clock setting armed), declared
+//          input report length (U2,
 //          report-ID byte included), then records: a length n (U2) and the n bytes of one read;
 //          n = 0xFFFF is a tick, 0xFFFE fails every later read, as a unit that is gone. A tick follows
 //          the last record.
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,6 +15,7 @@
 #include "build_config.h"
 #include "fuzz_input.h"
 #include "platform/fake_hid_backend.h"
+#include "platform/test_clock.h"
 #include "platform/linux/linux_platform.h"
 
 namespace {
@@ -24,12 +25,15 @@ constexpr std::uint16_t GoneRecord = 0xFFFE;
 constexpr int MaxTicks = 64;
 constexpr const char* UnitPath = "/dev/hidraw0";
 
-// The Linux platform without the machine: pauses take no time and the clock is never set.
+// The Linux platform off the machine: the HID bus in memory, a clock that reaches neither a bus nor the
+// machine's clock (it records the settings asked), and pauses that take no time.
 class LinuxPlatformOffTheMachine : public platform::LinuxPlatform {
 public:
-    using LinuxPlatform::LinuxPlatform;
+    LinuxPlatformOffTheMachine(std::unique_ptr<platform::HidBackend> backend, std::vector<timespec>& clockSettings)
+        : LinuxPlatform(nullptr, std::move(backend), platform::fake::RecordingClock(clockSettings))
+    {
+    }
     void Sleep(std::uint32_t) override {}
-    bool SetSystemTime(const platform::SYSTEMTIME&) override { return false; }
 };
 
 // The unit's descriptor with input reports of `inputLength` bytes (report-ID byte included) and
@@ -61,9 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::fake::FakeDeviceState& unit = bus.add(UnitPath);
     unit.info = platform::HidDeviceInfo{config::UnitVendorId, config::UnitProductId, 0x0107};
     unit.descriptor = Descriptor(inputLength, flags & 0x01);
-    // A clock on no bus with a direct setter that refuses: nothing here can reach the machine's clock.
-    LinuxPlatformOffTheMachine os(nullptr, std::move(backend),
-                                  platform::SystemClock("unix:path=/nonexistent", [](const timespec&) { return EPERM; }));
+    std::vector<timespec> clockSettings;
+    LinuxPlatformOffTheMachine os(std::move(backend), clockSettings);
     app::MainWindow form(os);
     form.runtime().DecimalSeparator = flags & 0x02 ? ',' : '.';
 
@@ -82,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ++ticks;
     };
     form.raiseLoad();
+    form.state.SetClockArmed = (flags & 0x04) != 0;
     checkWindow();
     while (!input.empty() && ticks < MaxTicks) {
         const std::uint16_t record = input.u16();

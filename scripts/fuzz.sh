@@ -9,8 +9,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 
-command -v clang++ >/dev/null && command -v llvm-symbolizer >/dev/null && dpkg -s libclang-rt-14-dev >/dev/null 2>&1 \
-    || scripts/install-deps.sh
+scripts/install-deps.sh
 targets=()
 for source in fuzz/*_fuzzer.cpp; do
     targets+=("$(basename "$source" _fuzzer.cpp)")
@@ -18,7 +17,7 @@ done
 cmake --preset sanitize
 cmake --build --preset sanitize --target "${targets[@]/%/_fuzzer}"
 
-build=build-sanitize
+build="build-sanitize"
 mkdir -p "$build/fuzz-findings"
 failed=()
 for target in "${targets[@]}"; do

@@ -146,7 +146,7 @@ write("input_report", "len64-misaligned", u16(64) + b"\x01" + stream_reports(epo
 write("input_report", "short-and-status-only",
       u16(65) + b"\x00" + u16(2) + b"\x00\x04" + u16(65) + bytes([0, 0x04, 0]) + bytes(62) + TICK + u16(0) + TICK)
 
-# --- hidraw_input: flags (bit 0 numbered, bit 1 comma), declared length, records (one read each; 0xFFFF
+# --- hidraw_input: flags (bit 0 numbered, bit 1 comma, bit 2 clock armed), declared length, records (one read each; 0xFFFF
 # tick, 0xFFFE every later read fails)
 def hidraw_reads(stream, length=65, numbered=False, status=0x05):
     out = b""
@@ -158,7 +158,7 @@ def hidraw_reads(stream, length=65, numbered=False, status=0x05):
     return out
 
 
-write("hidraw_input", "unnumbered-epoch", b"\x00" + u16(65) + hidraw_reads(epoch) + TICK)
+write("hidraw_input", "unnumbered-epoch-clock-armed", b"\x04" + u16(65) + hidraw_reads(epoch) + TICK)
 write("hidraw_input", "numbered-comma", b"\x03" + u16(64) + hidraw_reads(epoch[:150], 64, True) + TICK)
 write("hidraw_input", "short-reads-then-gone", b"\x00" + u16(65) + u16(1) + b"\x04" + u16(2) + b"\x04\x01" + TICK +
       FAIL + TICK + TICK)
