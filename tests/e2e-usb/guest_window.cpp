@@ -258,7 +258,7 @@ void Single(const std::string& serial, const std::string& frequency)
     const bool navigation = w.runUntil(
         [&] {
             return f.UTC.Caption().size() > 8 && f.UTC.Caption() != " Unknown" && !f.GPSposition.Caption().empty()
-                   && w.visibleBars() >= 4 && f.Sat_average.Height() > 0;
+                   && w.visibleBars() >= 4 && f.Sat_average.Height() > 0 && f.state.ClockDrift != 0;
         },
         12000);
     Check(navigation, "NAV-PVT, NAV-CLOCK and NAV-SAT decoded",
