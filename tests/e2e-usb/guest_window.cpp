@@ -245,7 +245,7 @@ void Single(const std::string& serial, const std::string& frequency)
     CheckReadBack(f, frequency, "configuration read back into the controls");
     Check(OpenHidrawNodes() == 2, "two handles open on the unit", std::to_string(OpenHidrawNodes()));
 
-    // The unit's status flags go 0x04, 0x01, 0x05 one second apart.
+    // The unit's status flags go 0x04, 0x01, 0x05 one and a half seconds apart.
     const char* const captions[] = {" No GPS signal", " GPS antenna shorted", " GPS signal OK"};
     for (const char* caption : captions) {
         const auto from = Clock::now();
@@ -264,9 +264,8 @@ void Single(const std::string& serial, const std::string& frequency)
     Check(navigation, "NAV-PVT, NAV-CLOCK and NAV-SAT decoded",
           std::to_string(MsSince(from)) + " ms: UTC" + f.UTC.Caption() + ", position" + f.GPSposition.Caption() + ", "
               + std::to_string(w.visibleBars()) + " bars, drift " + std::to_string(f.state.ClockDrift));
-    Check(f.GPSposition.Caption().find("47") != std::string::npos
-              && f.GPSposition.Caption().find("8") != std::string::npos,
-          "position of the receiver's antenna", f.GPSposition.Caption());
+    Check(f.GPSposition.Caption() == " 47.376887, 8.541694, 408", "position of the receiver's antenna",
+          f.GPSposition.Caption());
 
     // Commands: their bytes are checked in the unit's log.
     w.act([&] {
