@@ -96,7 +96,9 @@ UnitDescriptors DescribeUnit(const UnitDescription& d)
     out.configuration.insert(out.configuration.end(), {9, DescriptorHid, 0x11, 0x01, 0, 1, DescriptorReport});
     put16(out.configuration, static_cast<std::uint16_t>(out.report.size()));
     out.configuration.insert(out.configuration.end(), {7, DescriptorEndpoint, InterruptInEndpoint, TransferInterrupt});
-    put16(out.configuration, static_cast<std::uint16_t>(std::min<std::size_t>(inputPacket, MaxPacketSize)));
+    // A HID interface has its interrupt IN endpoint also when it declares no input report.
+    const std::size_t packet = inputPacket == 0 ? MaxPacketSize : std::min<std::size_t>(inputPacket, MaxPacketSize);
+    put16(out.configuration, static_cast<std::uint16_t>(packet));
     out.configuration.push_back(InterruptIntervalMs);
 
     out.strings.resize(SerialIndex + 1);

@@ -4,7 +4,8 @@
 // "E2E RESULT ok" or "E2E RESULT failed" at the end.
 //
 //   guest_window single SERIAL HZ        one unit: read-back, stream, commands, re-plug, shut-down
-//   guest_window two SERIAL HZ SERIAL HZ two units among other HID devices: the list and a switch
+//   guest_window two SERIAL HZ SERIAL HZ two units among other HID devices and a unit the window
+//                                        cannot use: the list and a switch
 //   guest_window denied UID              a unit whose node this user may not open, run as UID
 //   guest_window numbered SERIAL         a unit that numbers its reports
 //
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "hid/unit_notice.h"
 #include "platform/linux/linux_platform.h"
 
 namespace {
@@ -243,7 +245,7 @@ void Single(const std::string& serial, const std::string& frequency)
     CheckReadBack(f, frequency, "configuration read back into the controls");
     Check(OpenHidrawNodes() == 2, "two handles open on the unit", std::to_string(OpenHidrawNodes()));
 
-    // The unit's status flags go 0x04, 0x01, 0x05 one second apart.
+    // The unit's status flags go 0x04, 0x01, 0x05 one and a half seconds apart.
     const char* const captions[] = {" No GPS signal", " GPS antenna shorted", " GPS signal OK"};
     for (const char* caption : captions) {
         const auto from = Clock::now();
@@ -256,15 +258,14 @@ void Single(const std::string& serial, const std::string& frequency)
     const bool navigation = w.runUntil(
         [&] {
             return f.UTC.Caption().size() > 8 && f.UTC.Caption() != " Unknown" && !f.GPSposition.Caption().empty()
-                   && w.visibleBars() >= 4 && f.Sat_average.Height() > 0;
+                   && w.visibleBars() >= 4 && f.Sat_average.Height() > 0 && f.state.ClockDrift != 0;
         },
         12000);
     Check(navigation, "NAV-PVT, NAV-CLOCK and NAV-SAT decoded",
           std::to_string(MsSince(from)) + " ms: UTC" + f.UTC.Caption() + ", position" + f.GPSposition.Caption() + ", "
               + std::to_string(w.visibleBars()) + " bars, drift " + std::to_string(f.state.ClockDrift));
-    Check(f.GPSposition.Caption().find("47") != std::string::npos
-              && f.GPSposition.Caption().find("8") != std::string::npos,
-          "position of the receiver's antenna", f.GPSposition.Caption());
+    Check(f.GPSposition.Caption() == " 47.376887, 8.541694, 408", "position of the receiver's antenna",
+          f.GPSposition.Caption());
 
     // Commands: their bytes are checked in the unit's log.
     w.act([&] {
@@ -317,6 +318,8 @@ void Two(const std::string& serialA, const std::string& hzA, const std::string& 
     Check(items.size() == 2 && std::set<std::string>(items.begin(), items.end()) == wanted,
           "the list shows exactly the two units", shown);
     Check(f.state.DeviceOpen && f.SerNo.Visible() && f.SerNo.Enabled(), "one opened, the list offered");
+    Check(f.state.RefusedUnitPaths.size() == 1, "the unit without input reports refused",
+          std::to_string(f.state.RefusedUnitPaths.size()));
     const bool firstIsA = f.SerNo.Text() == ListedSerial(serialA);
     CheckReadBack(f, firstIsA ? hzA : hzB, "the opened unit's settings read back");
     // Unit B's manufacturer has 126 characters, of which the window shows 50; its product "Unit-U+1F600-B"
@@ -367,12 +370,8 @@ void Denied(uid_t uid)
           "no spinning",
           "interval " + std::to_string(f.Timer.Interval()) + " ms, " + std::to_string(w.ticks) + " ticks, "
               + std::to_string(static_cast<int>(cpu * 1000)) + " ms of CPU in " + std::to_string(ms) + " ms");
-    std::string captions;
-    for (const ui::Control* control : f.controls())
-        if (const auto* label = dynamic_cast<const ui::Label*>(control); label && label->Visible()
-                                                                       && !label->Caption().empty())
-            captions += " [" + label->Caption() + "]";
-    Info("visible captions:" + captions);
+    Check(f.state.UnitsDenied == 1 && f.UnitNotice.Visible() && f.UnitNotice.Caption() == hid::UnitDeniedNotice,
+          "the window says a unit is attached that this user may not open", f.UnitNotice.Caption());
     f.userClose();
     f.runtime().DoEvents();
     Check(true, "no crash");

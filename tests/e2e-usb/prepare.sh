@@ -27,6 +27,13 @@ done
 kernel_package=$(apt-cache depends linux-image-amd64 | awk '/Depends: linux-image-[0-9]/ {print $2; exit}')
 kernel_dir=$cache/$kernel_package
 modules=(usb-common usbcore xhci-hcd xhci-pci hid usbhid hid-generic)
+if [ -z "$kernel_package" ]; then
+    echo "e2e-usb: apt knows no linux-image-amd64: its package lists are missing (apt-get update)"
+    exit 1
+fi
+mkdir -p "$cache"
+exec 9>"$cache/.lock"
+flock 9  # another build's test may be fetching the same kernel
 if [ ! -f "$kernel_dir/vmlinux" ]; then
     mkdir -p "$kernel_dir"
     sandbox=()

@@ -2,10 +2,12 @@
 // usb-redir channel, and a log of everything the host sent it.
 //
 //   usb_unit --socket PATH --log PATH --serial TEXT [--manufacturer TEXT] [--product TEXT]
-//            [--version 0x0107] [--report-id N] [--frequency HZ] [--seed N]
+//            [--version 0x0107] [--input-length N] [--feature-length N] [--report-id N]
+//            [--frequency HZ] [--seed N]
 //            [--status MS=FLAGS]... [--unplug MS+MS]...
 //
-// Strings are UTF-8. --report-id numbers the unit's reports (by default it numbers none).
+// Strings are UTF-8. Report lengths count the report-ID byte (65 by default); --report-id numbers the
+// unit's reports (by default it numbers none).
 // It listens on the socket for QEMU. Schedule times count from the first moment the guest polls the
 // unit's interrupt endpoint (a program opened its node): --status sets the status flags from then on,
 // --unplug takes the unit off the bus for the second time span. The log has one line per feature
@@ -75,6 +77,10 @@ std::optional<Options> Parse(int argc, char** argv)
             o.description.manufacturer = FromUtf8(value);
         } else if (key == "--product") {
             o.description.product = FromUtf8(value);
+        } else if (key == "--input-length") {
+            o.description.inputReportLength = static_cast<std::uint16_t>(std::stoul(value));
+        } else if (key == "--feature-length") {
+            o.description.featureReportLength = static_cast<std::uint16_t>(std::stoul(value));
         } else if (key == "--report-id") {
             o.description.reportId = static_cast<std::uint8_t>(std::stoul(value, nullptr, 0));
         } else if (key == "--version") {
@@ -137,7 +143,8 @@ int main(int argc, char** argv)
     if (!options) {
         std::fprintf(stderr,
                      "usage: %s --socket PATH --log PATH --serial TEXT [--manufacturer TEXT] [--product TEXT] "
-                     "[--version V] [--report-id N] [--frequency HZ] [--seed N] [--status MS=FLAGS]... "
+                     "[--version V] [--input-length N] [--feature-length N] [--report-id N] [--frequency HZ] [--seed N] "
+                     "[--status MS=FLAGS]... "
                      "[--unplug MS+MS]...\n",
                      argv[0]);
         return 2;

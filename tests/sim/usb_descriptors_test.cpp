@@ -22,7 +22,7 @@ TEST(UsbDescriptors, ReportDescriptorDeclaresTheUnitsLengths)
         {65, 65, 1, 64},    // numbered: 65 on the wire, in two packets
         {9, 21, 0, 8},      // short reports
         {300, 2, 0, 64},    // a count beyond one byte
-        {0, 65, 0, 0},      // no input report
+        {0, 65, 0, 64},     // no input report: the endpoint all the same
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.input << "/" << c.feature << " id " << int{c.reportId});
