@@ -76,9 +76,9 @@ private:
         bool descriptorRead = false;
         std::optional<ReportLengths> lengths;  // nothing when the descriptor is unreadable or malformed
     };
-    // Opened with neither read nor write access: the device's attributes only, node left closed.
+    // Opened with neither read nor write access: what the enumeration knows, the node left closed.
     struct QueryDevice {
-        HidDeviceInfo info;
+        HidInterfaceInfo info;
     };
     struct Preparsed {
         ReportLengths lengths;
