@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "window/firmware_classes.h"
+#include "protocol/firmware.h"
 #include "fuzz_input.h"
 #include "ui/number_text.h"
 #include "window_on_bus.h"
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto& calls = harness.bus.calls();
     const bool sentAny = std::any_of(calls.begin(), calls.end(), [](const auto& c) { return c.op == "HidD_SetFeature"; });
     // Nothing ever reaches a unit whose firmware is refused.
-    fuzz::check(!(window::IsUnsupportedFirmware(form.state) && sentAny));
+    fuzz::check(!(protocol::IsUnsupportedFirmware(form.state.Firmware) && sentAny));
     // Every command report has the unit's feature length, whatever the configuration said.
     for (const auto& call : calls)
         if (call.op == "HidD_SetFeature")

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "window/firmware_classes.h"
+#include "protocol/firmware.h"
 #include "fuzz_input.h"
 #include "window_on_bus.h"
 
@@ -61,12 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check(reports.size() <= 1);
     if (reports.empty())
         return 0;
-    fuzz::check(!window::IsUnsupportedFirmware(form.state));
+    fuzz::check(!protocol::IsUnsupportedFirmware(form.state.Firmware));
     const std::string& text = form.Out1Freq.Text();
     fuzz::check(text.find(otherSeparator) == std::string::npos);
     const double typed = TextValue(text, separator);
     const std::vector<std::uint8_t>& report = reports.front();
-    if (window::TakesWholeHertzOnly(form.state)) {
+    if (protocol::TakesWholeHertzOnly(form.state.Firmware)) {
         fuzz::check(report.at(1) == SetFrequency);
         const std::uint32_t hertz = u32At(report, 2);
         fuzz::check(hertz >= 1 && hertz <= 1200000000 && hertz == typed);

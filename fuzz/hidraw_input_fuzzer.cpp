@@ -73,11 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int ticks = 0;
     const auto checkWindow = [&] {
         const window::AppState& s = form.state;
-        fuzz::check(s.ParserState >= 0 && s.ParserState <= 8);
-        fuzz::check(s.UbxPayloadLength >= 0 && s.UbxPayloadIndex >= 0);
         fuzz::check(s.SatellitesUsed >= 0 && s.SatellitesUsed <= 32);
         // Both device nodes while a unit is open, none once it is closed.
-        fuzz::check(bus.openNodes() == (s.DeviceOpen ? 2 : 0));
+        fuzz::check(bus.openNodes() == (form.unit.isOpen() ? 2 : 0));
     };
     const auto tick = [&] {
         form.Timer.expire();

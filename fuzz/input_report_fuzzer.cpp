@@ -8,7 +8,6 @@
 #include <cstdint>
 
 #include "fuzz_input.h"
-#include "gnss/ubx_parser.h"
 #include "window_on_bus.h"
 
 namespace {
@@ -20,11 +19,9 @@ constexpr int MaxTicks = 64;
 void checkWindow(const fuzz::WindowOnBus<>& harness)
 {
     const window::AppState& s = harness.form.state;
-    fuzz::check(s.ParserState >= 0 && s.ParserState <= 8);
-    fuzz::check(s.UbxPayloadLength >= 0 && s.UbxPayloadIndex >= 0);
     fuzz::check(s.SatellitesUsed >= 0 && s.SatellitesUsed <= 32);
     // Both handles while a unit is open, none once it is closed.
-    fuzz::check(harness.bus.openHandles() == (s.DeviceOpen ? 2 : 0));
+    fuzz::check(harness.bus.openHandles() == (harness.form.unit.isOpen() ? 2 : 0));
 }
 
 }  // namespace

@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "window/firmware_classes.h"
+#include "protocol/firmware.h"
 #include "build_config.h"
 #include "fuzz_input.h"
-#include "gnss/ubx_parser.h"
+#include "handlers/nav_messages.h"
 #include "window_on_bus.h"
 
 namespace {
@@ -131,14 +131,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (!input.empty()) {
         const std::uint8_t id = input.u8();
         for (const std::uint8_t byte : NavFrame(id, input.bytes(input.u16())))
-            gnss::ParseUbxByte(form, byte);
+            handlers::ParseUbxByte(form, byte);
     }
 
     form.Diagnostics.userClick();
     form.GPSposition.userClick();
     for (const std::string& url : harness.bus.openedUrls()) {
         if (url.starts_with(config::SupportSiteBase))
-            checkDiagnosticsUrl(url, window::HasReceiverSettings(form.state));
+            checkDiagnosticsUrl(url, protocol::HasReceiverSettings(form.state.Firmware));
         else
             checkMapUrl(url);
     }

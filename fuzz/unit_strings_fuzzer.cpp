@@ -73,7 +73,7 @@ void checkWindow(const fuzz::WindowOnBus<Bus>& harness)
     checkShown(form.lblManuf.Caption(), MaxShownCharacters + 1);
     checkShown(form.lblProduct.Caption(), MaxShownCharacters + 1);
     checkShown(form.lblSerialNumber.Caption(), MaxShownCharacters + 1);
-    fuzz::check(harness.bus.openHandles() == (form.state.DeviceOpen ? 2 : 0));
+    fuzz::check(harness.bus.openHandles() == (form.unit.isOpen() ? 2 : 0));
 }
 
 // The hand-over into a buffer of exactly `length` bytes: nothing written past it, whole code units,

@@ -12,6 +12,7 @@ packages=(
     xvfb xauth xdotool x11-utils
     dbus-daemon python3-dbusmock
     lintian desktop-file-utils appstream
+    prometheus
     clang libclang-rt-14-dev llvm
     qemu-system-x86 libusbredirparser-dev busybox-static cpio python3
 )

@@ -37,6 +37,11 @@ step "install"
 DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y "$deb"
 dpkg-query --listfiles tempravox >"$work/files"
 
+step "tempravoxctl"
+/usr/bin/tempravoxctl --version
+/usr/bin/tempravoxctl list
+grep -qx '/usr/share/man/man1/tempravoxctl.1.gz' "$work/files" || { echo "no manual page for tempravoxctl" >&2; exit 1; }
+
 step "start and close"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" &
 xvfb_pid=$!

@@ -336,9 +336,13 @@ HANDLE SimulatedPlatform::CreateFileA(const char* path, std::uint32_t access, st
             security ? static_cast<std::uint32_t>(security->bInheritHandle) : 0u},
            path ? path : "");
     Impl::Device* device = path ? impl_->deviceAt(path) : nullptr;
-    const bool attributesOnly = (access & (GENERIC_READ | GENERIC_WRITE)) == 0;
-    if (!device || (!device->openable && !attributesOnly) || disposition != OPEN_EXISTING ||
-        (failOverlappedOpen && (flags & FILE_FLAG_OVERLAPPED)) || impl_->sharingConflict(*device, access, shareMode)) {
+    const bool queryOnly = (access & (GENERIC_READ | GENERIC_WRITE)) == 0;
+    lastError_ = !device || disposition != OPEN_EXISTING || (failOverlappedOpen && (flags & FILE_FLAG_OVERLAPPED))
+                     ? ERROR_FILE_NOT_FOUND
+                 : !device->openable && !queryOnly                     ? ERROR_ACCESS_DENIED
+                 : impl_->sharingConflict(*device, access, shareMode) ? ERROR_SHARING_VIOLATION
+                                                                      : ERROR_SUCCESS;
+    if (lastError_ != ERROR_SUCCESS) {
         calls_.back().handle = INVALID_HANDLE_VALUE;
         return INVALID_HANDLE_VALUE;
     }

@@ -5,7 +5,7 @@
 
 #include "app/main_window.h"
 #include "cli/command_line.h"
-#include "platform/linux/linux_platform.h"
+#include "platform/machine_platform.h"
 #include "ui/qt/qt_binding.h"
 
 int main(int argc, char* argv[])
@@ -23,7 +23,7 @@ int main(int argc, char* argv[])
     QApplication application(qtArgc, qtArgv);
     // The window's app ID on Wayland and its match with the installed desktop entry.
     QGuiApplication::setDesktopFileName(TEMPRAVOX_APP_ID);
-    platform::LinuxPlatform os(ui::qt::OpenUrl);
-    app::MainWindow window(os);
+    const std::unique_ptr<platform::Platform> os = platform::MakeMachinePlatform(ui::qt::OpenUrl);
+    app::MainWindow window(*os);
     return ui::qt::RunForm(application, window);
 }

@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "program_version.h"
@@ -17,18 +18,28 @@ void Describe(CLI::App& app, const std::string& name, const std::string& descrip
 
 std::optional<int> Parse(CLI::App& app, int argc, char** argv)
 {
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i]);
+    return Parse(app, std::move(args), std::cout, std::cerr);
+}
+
+std::optional<int> Parse(CLI::App& app, std::vector<std::string> args, std::ostream& out, std::ostream& err)
+{
+    // CLI11 takes the arguments last first.
+    std::reverse(args.begin(), args.end());
     try {
-        app.parse(argc, argv);
+        app.parse(args);
         return std::nullopt;
     } catch (const CLI::CallForHelp&) {
-        std::cout << app.help();
+        out << app.help();  // of the subcommand named, when one was
         return 0;
     } catch (const CLI::CallForVersion&) {
-        std::cout << app.version() << '\n';
+        out << app.version() << '\n';
         return 0;
     } catch (const CLI::ParseError& error) {
-        std::cerr << app.get_name() << ": " << error.what() << '\n'
-                  << "Try '" << app.get_name() << " --help' for more information.\n";
+        err << app.get_name() << ": " << error.what() << '\n'
+            << "Try '" << app.get_name() << " --help' for more information.\n";
         return ExitUsage;
     }
 }

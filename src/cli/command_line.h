@@ -4,7 +4,9 @@
 
 #include <CLI/CLI.hpp>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace cli {
 
@@ -20,5 +22,7 @@ void Describe(CLI::App& app, const std::string& name, const std::string& descrip
 // answered on standard output; ExitUsage after a mistake, named on one line of standard error with a
 // hint to --help.
 std::optional<int> Parse(CLI::App& app, int argc, char** argv);
+// The same for arguments after the program name, answering on the given streams.
+std::optional<int> Parse(CLI::App& app, std::vector<std::string> args, std::ostream& out, std::ostream& err);
 
 }  // namespace cli

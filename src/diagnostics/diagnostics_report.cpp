@@ -4,13 +4,13 @@
 #include <string>
 #include <utility>
 
-#include "window/main_window.h"
-#include "window/firmware_classes.h"
 #include "build_config.h"
 #include "diagnostics/os_version.h"
 #include "diagnostics/query_component.h"
-#include "protocol/command_reports.h"
+#include "handlers/send_conditions.h"
+#include "protocol/firmware.h"
 #include "ui/number_text.h"
+#include "window/main_window.h"
 
 namespace diagnostics {
 
@@ -51,7 +51,7 @@ private:
 //   &lat=       Latitude                       "0.00", the user's decimal separator
 //   &lon=       Longitude                      "0.00", the user's decimal separator
 //   &alt=       AltitudeMetres                 "0"
-//   &fw=        FirmwareText                   as stored
+//   &fw=        Firmware                       as shown, "1.07"
 //   &sat=       SatellitesUsed                 signed decimal
 //   &cno=       AverageCno                     signed decimal
 //   &fout=      text of Out1Freq               as it stands, sent or not
@@ -75,7 +75,7 @@ std::string DiagnosticsUrl(window::frmMain& form, const std::string& serialNumbe
         .pair("&lat=", ui::FormatFixed(state.Latitude, 2, separator))
         .pair("&lon=", ui::FormatFixed(state.Longitude, 2, separator))
         .pair("&alt=", ui::FormatFixed(state.AltitudeMetres, 0, separator))
-        .pair("&fw=", state.FirmwareText)
+        .pair("&fw=", protocol::FirmwareText(state.Firmware))
         .pair("&sat=", std::to_string(state.SatellitesUsed))
         .pair("&cno=", std::to_string(state.AverageCno))
         .pair("&fout=", form.Out1Freq.Text())
@@ -84,7 +84,7 @@ std::string DiagnosticsUrl(window::frmMain& form, const std::string& serialNumbe
         .pair("&fll=", std::to_string(form.FLL.Value()))
         .pair("&power=", std::to_string(form.Out_power.Value()))
         .utf8Pair("&os=", GetOperatingSystemText(form.os));
-    if (window::HasReceiverSettings(state))
+    if (protocol::HasReceiverSettings(state.Firmware))
         query.pair("&gnss=", std::to_string(state.GnssMask))
             .pair("&dynmodel=", std::to_string(state.DynamicModelCode))
             .pair("&Iant=", std::to_string(state.AntennaCurrent));
@@ -100,12 +100,8 @@ void OpenDiagnostics(window::frmMain& form)
     form.os.ShellExecuteA(nullptr, "open", url.c_str(), nullptr, "", platform::SW_HIDE);
 
     // The page opens first, then the unit blinks so the user sees which unit it describes.
-    // Command 2 (CmdIdentify): report ID 0, code 2, no arguments, zeros to the feature length.
-    if (protocol::CanSendCommand(form, false)) {
-        const protocol::CommandReport identify(protocol::CommandCode::CmdIdentify,
-                                               form.state.Capabilities.FeatureReportByteLength);
-        protocol::SendCommand(form, identify);
-    }
+    if (handlers::CanSendCommand(form, false))
+        (void)form.unit.identify();
 
     if (form.Out1Freq.Enabled()) {
         form.Out1Freq.SetFocus();

@@ -30,7 +30,10 @@ inline constexpr int SW_HIDE = 0;
 
 // GetLastError values.
 inline constexpr std::uint32_t ERROR_SUCCESS = 0;
+inline constexpr std::uint32_t ERROR_FILE_NOT_FOUND = 2;
+inline constexpr std::uint32_t ERROR_ACCESS_DENIED = 5;
 inline constexpr std::uint32_t ERROR_GEN_FAILURE = 31;
+inline constexpr std::uint32_t ERROR_SHARING_VIOLATION = 32;
 inline constexpr std::uint32_t ERROR_INVALID_PARAMETER = 87;
 // The resource is in use: for the clock, automatic time synchronisation keeps it.
 inline constexpr std::uint32_t ERROR_BUSY = 170;
@@ -149,7 +152,8 @@ public:
                                                   std::uint32_t* requiredSize, void* deviceInfoData) = 0;
     virtual bool SetupDiDestroyDeviceInfoList(HDEVINFO set) = 0;
 
-    // Kernel.
+    // Kernel. CreateFileA with access 0 opens for queries only (attributes, strings), which also works
+    // where reading and writing is refused; a failed open says why through GetLastError.
     virtual HANDLE CreateFileA(const char* path, std::uint32_t access, std::uint32_t shareMode,
                                const SECURITY_ATTRIBUTES* security, std::uint32_t disposition,
                                std::uint32_t flags, HANDLE templateFile) = 0;
@@ -159,7 +163,7 @@ public:
                           std::uint32_t* bytesRead, OVERLAPPED* overlapped) = 0;
     virtual void Sleep(std::uint32_t milliseconds) = 0;
     virtual bool SetSystemTime(const SYSTEMTIME& time) = 0;
-    // Why the last SetSystemTime failed.
+    // Why the last CreateFileA or SetSystemTime failed.
     virtual std::uint32_t GetLastError() = 0;
 
     // HID library. The string calls write UTF-16LE code units, at most `length` bytes, NUL-terminated

@@ -1,6 +1,6 @@
-// Command reports: every change the window makes to the unit is one feature report, host to unit.
+// Command reports: every change made to the unit is one feature report, host to unit.
 //
-// Common frame, exactly Capabilities.FeatureReportByteLength bytes, built fresh and zeroed per send:
+// Common frame, exactly the unit's feature report length (FeatureReportByteLength), built fresh and zeroed per send:
 //   byte 0   report ID, always 0
 //   byte 1   command code
 //   byte 2.. arguments, multi-byte integers little-endian; every other byte 0
@@ -9,10 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-
-namespace window {
-class frmMain;
-}
 
 namespace protocol {
 
@@ -27,13 +23,6 @@ enum class CommandCode : std::uint8_t {
     CmdSetFll = 11,                 // byte 2: 1 on, 0 off; bytes 3-5: 0
     CmdSetLowPower = 13,            // byte 2: 1 on, 0 off; bytes 3-5: 0
 };
-
-// Constellation mask bits (command 7, configuration report byte 11).
-inline constexpr std::uint8_t GnssMaskGps = 0x01;
-inline constexpr std::uint8_t GnssMaskSbas = 0x02;
-inline constexpr std::uint8_t GnssMaskGalileo = 0x04;
-inline constexpr std::uint8_t GnssMaskBeiDou = 0x08;
-inline constexpr std::uint8_t GnssMaskGlonass = 0x40;
 
 // One command report under construction.
 class CommandReport {
@@ -52,22 +41,19 @@ private:
     bool fits_;
 };
 
-// The send conditions every sender tests: DeviceOpen and ConfigLoaded, and ScanFinished where the
-// sender requires it.
-bool CanSendCommand(const window::frmMain& form, bool requireScanFinished);
-
-// Sends the report with HidD_SetFeature on DeviceHandle; the result is not examined. A report that does
-// not fit the unit's feature length is not sent.
-void SendCommand(window::frmMain& form, const CommandReport& report);
-
+// One builder per command, each with its layout beside it in command_reports.cpp. Every report is
+// exactly featureReportLength bytes; one that does not fit is never sent.
+CommandReport OutputEnableCommand(bool on, std::size_t featureReportLength);
+CommandReport IdentifyCommand(std::size_t featureReportLength);
+CommandReport WholeHertzCommand(std::uint32_t hertz, std::size_t featureReportLength);
+CommandReport FractionalFrequencyCommand(std::uint32_t wholeHertz, std::uint32_t fraction,
+                                         std::size_t featureReportLength);
+CommandReport GnssMaskCommand(std::uint8_t mask, std::size_t featureReportLength);
+CommandReport DynamicModelCommand(std::uint8_t code, std::size_t featureReportLength);
+CommandReport FllCommand(bool on, std::size_t featureReportLength);
+CommandReport LowPowerCommand(bool on, std::size_t featureReportLength);
 // Command 8 with a CFG-MSG: rate of receiver message (msgClass, msgId) on port 0, off on ports 1-5.
-void SetUbxMessageRate(window::frmMain& form, std::uint8_t msgClass, std::uint8_t msgId, std::uint8_t rate);
-
-// The three navigation messages the window decodes, NAV-SAT, NAV-CLOCK and NAV-PVT in this order, at
-// `rate` per navigation solution (0: off).
-void SetNavigationMessageRates(window::frmMain& form, std::uint8_t rate);
-
-// Command 7 with the mask of the five GNSS boxes as they stand; records it in GnssMask.
-void SendGnssSelection(window::frmMain& form);
+CommandReport UbxMessageRateCommand(std::uint8_t msgClass, std::uint8_t msgId, std::uint8_t rate,
+                                    std::size_t featureReportLength);
 
 }  // namespace protocol

@@ -3,10 +3,6 @@
 
 #include <cstdint>
 
-namespace window {
-class frmMain;
-}
-
 namespace protocol {
 
 //   ListIndex  entry          UBX dynamic platform model
@@ -46,8 +42,5 @@ inline int ListIndexFor(std::uint8_t code)
         return ListIndexStationary;
     }
 }
-
-// Refills the list with its three entries, nothing selected.
-void FillDynamicModelList(window::frmMain& form);
 
 }  // namespace protocol

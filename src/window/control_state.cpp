@@ -2,15 +2,18 @@
 
 #include <initializer_list>
 
+#include "protocol/firmware.h"
 #include "window/main_window.h"
-#include "window/firmware_classes.h"
 
 namespace window {
 
 namespace {
 
 // Units of a major other than 1 keep the receiver settings usable but never the two output options.
-bool LacksReceiverSettings(const AppState& state) { return state.FirmwareMajor == 1 && !HasReceiverSettings(state); }
+bool LacksReceiverSettings(const AppState& state)
+{
+    return state.Firmware.major() == 1 && !protocol::HasReceiverSettings(state.Firmware);
+}
 
 void ApplyReceiverSettingsRule(frmMain& form, bool enabled)
 {
@@ -68,7 +71,7 @@ void SetControlsEnabled(frmMain& form, bool enabled)
     form.Sat_average.Visible(enabled);
 
     ApplyReceiverSettingsRule(form, enabled);
-    const bool outputOptions = enabled && HasOutputOptions(form.state);
+    const bool outputOptions = enabled && protocol::HasOutputOptions(form.state.Firmware);
     form.FLL.Enabled(outputOptions);
     form.Out_power.Enabled(outputOptions);
 

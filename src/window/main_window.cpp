@@ -53,6 +53,7 @@ ui::Label& transparent(ui::Label& label)
 frmMain::frmMain(platform::Platform& platform)
     : ui::Form("KSQ-5528 Tempravox", 6780, 8340, ui::Font{"MS Sans Serif", 9.75}),
       os(platform),
+      unit(platform),
       dynmodel(*this, row("dynmodel", "", 1830, 6930, 2000, 360, {}, "Satellite receiver dynamic model", false)),
       GNSS_GLONASS(*this, row("GNSS_GLONASS", "GLONASS", 5040, 6510, 1500, 240, {}, "GLONASS satellite system")),
       GNSS_BeiDou(*this, row("GNSS_BeiDou", "BeiDou", 5040, 6195, 1500, 240, {}, "BeiDou satellite system")),

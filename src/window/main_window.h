@@ -1,16 +1,18 @@
 // frmMain: the window, its controls (in creation order, named as the procedures name them), its state
-// record and the platform it reaches the machine through. Procedures of every subsystem are free
-// functions taking frmMain&.
+// record, the session on the unit it shows and the platform it reaches the machine through. The event
+// procedures are free functions taking frmMain&, in handlers/ and app/.
 #pragma once
 
 #include <functional>
 #include <string>
 #include <string_view>
 
-#include "window/app_state.h"
+#include "gnss/ubx_parser.h"
 #include "platform/platform.h"
 #include "ui/controls.h"
 #include "ui/form.h"
+#include "unit/unit_session.h"
+#include "window/app_state.h"
 
 namespace window {
 
@@ -20,11 +22,12 @@ public:
 
     platform::Platform& os;
     AppState state;
+    unit::UnitSession unit;
 
     // For tools and tests that follow what the window makes of the stream: told after each frame that
     // passed its checksum whether it was a navigation message the window acted on. The window itself
     // installs none.
-    std::function<void(frmMain& form, bool actedOn)> UbxMessageHandled;
+    std::function<void(frmMain& form, const gnss::UbxFrame& frame, bool actedOn)> UbxMessageHandled;
 
     // Controls, in the order the window creates them.
     ui::ComboBox dynmodel;

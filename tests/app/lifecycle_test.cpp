@@ -7,7 +7,7 @@
 
 #include "app/lifecycle.h"
 #include "app/main_window.h"
-#include "hid/unit_notice.h"
+#include "handlers/unit_notice.h"
 #include "sim/simulated_platform.h"
 #include "sim/simulated_receiver.h"
 
@@ -68,7 +68,7 @@ public:
                 sent.push_back(call.data);
         return sent;
     }
-    std::uint16_t openedVersion() const { return form.state.DeviceAttributes.VersionNumber; }
+    std::uint16_t openedVersion() const { return form.unit.attributes().VersionNumber; }
 
     sim::SimulatedPlatform bus;
     app::MainWindow form{bus};
@@ -80,7 +80,7 @@ private:
     void onShow()
     {
         ++shows;
-        openWhenShown = form.state.DeviceOpen;
+        openWhenShown = form.unit.isOpen();
         identityReadsWhenShown = count("HidD_GetManufacturerString");
     }
 };
@@ -94,7 +94,7 @@ TEST(StartUp, OpensTheUnitSelectedLastAndShowsTheWindowBeforeReadingIt)
     spine.start();
 
     const window::frmMain& form = spine.form;
-    EXPECT_TRUE(form.state.DeviceOpen);
+    EXPECT_TRUE(form.unit.isOpen());
     EXPECT_EQ(spine.openedVersion(), 0x0107);
     EXPECT_EQ(spine.bus.openHandles(), 2);
     EXPECT_EQ(spine.shows, 1);
@@ -112,16 +112,16 @@ TEST(StartUp, WithoutUnitTheTicksFindTheFirstOnePluggedIn)
 {
     Spine spine;
     spine.start();
-    EXPECT_FALSE(spine.form.state.DeviceOpen);
+    EXPECT_FALSE(spine.form.unit.isOpen());
     EXPECT_EQ(spine.shows, 1);
     EXPECT_TRUE(spine.form.Timer.Enabled());
     EXPECT_FALSE(spine.form.Status.Visible());
 
     spine.tick();
-    EXPECT_FALSE(spine.form.state.DeviceOpen);
+    EXPECT_FALSE(spine.form.unit.isOpen());
     spine.plug(U"LATE");
     spine.tick();
-    EXPECT_TRUE(spine.form.state.DeviceOpen);
+    EXPECT_TRUE(spine.form.unit.isOpen());
     EXPECT_EQ(spine.form.Timer.Interval(), 100);  // a tick that opens does not read
     spine.tick();
     EXPECT_EQ(spine.form.Timer.Interval(), 10);
@@ -183,13 +183,15 @@ TEST(PollTick, StreamBytesOfEveryFlaggedReportReachTheParser)
         unit.queueInputReport(r);
     unit.queueInputReport(Bytes(4, 0xB5));  // a trailing partial report is ignored
 
+    std::vector<Bytes> handled;
+    spine.form.UbxMessageHandled = [&](window::frmMain&, const gnss::UbxFrame& f, bool) {
+        handled.push_back(Bytes{f.msgClass, f.msgId});
+        handled.back().insert(handled.back().end(), f.payload.begin(), f.payload.end());
+    };
+
     spine.tick();
 
-    const window::AppState& s = spine.form.state;
-    EXPECT_EQ(s.UbxClass, 0x0A);
-    EXPECT_EQ(s.UbxId, 0x04);
-    EXPECT_EQ(Bytes(s.UbxPayload.begin(), s.UbxPayload.begin() + 3), (Bytes{'X', 'Y', 'Z'}));
-    EXPECT_EQ(s.ParserState, 0);
+    EXPECT_EQ(handled, (std::vector<Bytes>{{0x0A, 0x04, 'X', 'Y', 'Z'}}));
     const auto reads = std::count_if(spine.bus.calls().begin(), spine.bus.calls().end(), [](const auto& call) {
         return call.op == "ReadFile" && call.args == std::vector<std::uint32_t>{13000};
     });
@@ -207,7 +209,7 @@ TEST(PollTick, EveryTickEndsWithAYield)
     spine.plug(U"A");
     spine.tick();  // finds and opens it
     spine.tick();  // branch A: a read with a status report and no stream
-    EXPECT_TRUE(spine.form.state.DeviceOpen);
+    EXPECT_TRUE(spine.form.unit.isOpen());
     EXPECT_EQ(yields, 3);
 }
 
@@ -270,7 +272,7 @@ TEST(PollTick, FailedReadClosesTheUnitAndALaterTickReopensIt)
     spine.tick();
 
     const window::AppState& s = spine.form.state;
-    EXPECT_FALSE(s.DeviceOpen);
+    EXPECT_FALSE(spine.form.unit.isOpen());
     EXPECT_FALSE(s.ConfigLoaded);
     EXPECT_EQ(spine.bus.openHandles(), 0);
     EXPECT_EQ(spine.form.Timer.Interval(), 100);
@@ -279,12 +281,12 @@ TEST(PollTick, FailedReadClosesTheUnitAndALaterTickReopensIt)
     EXPECT_EQ(spine.form.Status.Caption(), status);
 
     spine.tick();  // searched in vain: the window is cleared
-    EXPECT_FALSE(s.DeviceOpen);
+    EXPECT_FALSE(spine.form.unit.isOpen());
     EXPECT_EQ(spine.form.Status.Caption(), "");
 
     spine.bus.reattach(unit);
     spine.tick();
-    EXPECT_TRUE(s.DeviceOpen);
+    EXPECT_TRUE(spine.form.unit.isOpen());
     EXPECT_TRUE(s.ConfigLoaded);
     EXPECT_EQ(spine.bus.openHandles(), 2);
     EXPECT_GT(spine.count("HidD_GetManufacturerString"), identityReads);
@@ -303,7 +305,7 @@ TEST(UnitSwitch, ClosesTheOpenUnitAndOpensTheOneChosen)
 
     spine.form.SerNo.userSelect(0);
 
-    EXPECT_TRUE(spine.form.state.DeviceOpen);
+    EXPECT_TRUE(spine.form.unit.isOpen());
     EXPECT_EQ(spine.openedVersion(), 0x0106);
     EXPECT_EQ(spine.bus.openHandles(), 2);
     EXPECT_EQ(spine.form.Timer.Interval(), 100);
@@ -354,10 +356,9 @@ TEST(PollTick, AFrameCutOffByAnUnplugOrASwitchDoesNotSwallowTheNextStream)
         sim::SimulatedUnit& b = spine.plug(U"B");
         spine.startAndSettle();  // B, the last listed, is open
         int frames = 0;
-        spine.form.UbxMessageHandled = [&](window::frmMain&, bool) { ++frames; };
+        spine.form.UbxMessageHandled = [&](window::frmMain&, const gnss::UbxFrame&, bool) { ++frames; };
         b.queueInputReport(streamReport(cutOff));
-        spine.tick();
-        ASSERT_NE(spine.form.state.ParserState, 0);
+        spine.tick();  // the parser now waits for the rest of a 256-byte payload
 
         sim::SimulatedUnit* next = &b;
         if (switchUnits) {
@@ -369,7 +370,7 @@ TEST(PollTick, AFrameCutOffByAnUnplugOrASwitchDoesNotSwallowTheNextStream)
             spine.bus.reattach(b);
             spine.tick();  // found again
         }
-        ASSERT_TRUE(spine.form.state.DeviceOpen);
+        ASSERT_TRUE(spine.form.unit.isOpen());
         next->queueInputReport(streamReport(intact));
         spine.tick();
         EXPECT_EQ(frames, 1);
@@ -415,13 +416,13 @@ TEST(PollTick, AUnitWhoseReportLengthsCannotBeUsedIsRefusedOnceUntilUnplugged)
         EXPECT_EQ(spine.count("HidD_GetFeature"), 0u);
         EXPECT_EQ(boxes, 0);
         EXPECT_TRUE(spine.form.SerNo.items().empty());
-        EXPECT_FALSE(spine.form.state.DeviceOpen);
+        EXPECT_FALSE(spine.form.unit.isOpen());
         EXPECT_EQ(spine.bus.openHandles(), 0);
 
         // A good unit beside it is listed alone and opened.
         sim::SimulatedUnit& good = spine.plug(U"GOOD");
         spine.tick();
-        EXPECT_TRUE(spine.form.state.DeviceOpen);
+        EXPECT_TRUE(spine.form.unit.isOpen());
         EXPECT_EQ(spine.form.SerNo.items(), std::vector<std::string>{"GOOD"});
         EXPECT_EQ(opensOf(badPath), 1);
 
@@ -449,9 +450,9 @@ TEST(StartUp, WithoutAUnitTheWindowSaysWhy)
         const char* notice;
     };
     const Case cases[] = {
-        {"nothing attached", Bus::Empty, hid::NoUnitNotice},
-        {"a unit this user may not open", Bus::Denied, hid::UnitDeniedNotice},
-        {"a unit whose reports cannot be used", Bus::Refused, hid::UnitRefusedNotice},
+        {"nothing attached", Bus::Empty, handlers::NoUnitNotice},
+        {"a unit this user may not open", Bus::Denied, handlers::UnitDeniedNotice},
+        {"a unit whose reports cannot be used", Bus::Refused, handlers::UnitRefusedNotice},
     };
     const auto layout = [](const window::frmMain& form) {
         std::vector<std::tuple<std::string, float, float, float, float>> boxes;
@@ -475,7 +476,7 @@ TEST(StartUp, WithoutAUnitTheWindowSaysWhy)
         for (int i = 0; i < 5; ++i)
             spine.tick();
 
-        EXPECT_FALSE(spine.form.state.DeviceOpen);
+        EXPECT_FALSE(spine.form.unit.isOpen());
         EXPECT_TRUE(spine.form.UnitNotice.Visible());
         EXPECT_EQ(spine.form.UnitNotice.Caption(), c.notice);
         EXPECT_EQ(spine.form.Timer.Interval(), 100);  // looked for at the scan's pace, no faster
@@ -487,7 +488,7 @@ TEST(StartUp, WithoutAUnitTheWindowSaysWhy)
         else
             spine.plug(U"B");
         spine.tick();
-        EXPECT_TRUE(spine.form.state.DeviceOpen);
+        EXPECT_TRUE(spine.form.unit.isOpen());
         EXPECT_FALSE(spine.form.UnitNotice.Visible());
         EXPECT_EQ(layout(spine.form), blankLayout);
     }
@@ -502,12 +503,12 @@ TEST(UnitSwitch, ToAUnitThatIsGoneLeavesTheTicksSearching)
     spine.bus.detach(a);
 
     spine.form.SerNo.userSelect(0);
-    EXPECT_FALSE(spine.form.state.DeviceOpen);
+    EXPECT_FALSE(spine.form.unit.isOpen());
     EXPECT_EQ(spine.bus.openHandles(), 0);
     EXPECT_TRUE(spine.form.Timer.Enabled());
 
     spine.tick();  // rescans: B is the only unit left
-    EXPECT_TRUE(spine.form.state.DeviceOpen);
+    EXPECT_TRUE(spine.form.unit.isOpen());
     EXPECT_EQ(spine.openedVersion(), 0x0107);
 }
 

@@ -31,12 +31,7 @@ protected:
         form.SerNo.ListIndex(0);
 
         window::AppState& state = form.state;
-        state.DeviceHandle = os.CreateFileA(FirstInterfacePath().c_str(),
-                                            platform::GENERIC_READ | platform::GENERIC_WRITE,
-                                            platform::FILE_SHARE_READ | platform::FILE_SHARE_WRITE, nullptr,
-                                            platform::OPEN_EXISTING, 0, 0);
-        state.DeviceOpen = true;
-        state.Capabilities.FeatureReportByteLength = FeatureLength;
+        EXPECT_EQ(form.unit.open(u"SN-0042"), unit::UnitError::None);
         state.ConfigLoaded = true;
         SetFirmware(1, 7);
 
@@ -60,32 +55,9 @@ protected:
         os.clearCalls();
     }
 
-    std::string FirstInterfacePath()
+    void SetFirmware(int major, int minor)
     {
-        platform::GUID hidGuid;
-        os.HidD_GetHidGuid(hidGuid);
-        constexpr std::uint32_t flags = platform::DIGCF_PRESENT | platform::DIGCF_DEVICEINTERFACE;
-        const platform::HDEVINFO set = os.SetupDiGetClassDevsA(&hidGuid, nullptr, nullptr, flags);
-        platform::SP_DEVICE_INTERFACE_DATA data;
-        data.cbSize = sizeof data;
-        os.SetupDiEnumDeviceInterfaces(set, nullptr, &hidGuid, 0, data);
-        std::uint32_t required = 0;
-        os.SetupDiGetDeviceInterfaceDetailA(set, data, nullptr, 0, &required, nullptr);
-        std::vector<std::uint8_t> detail(std::max<std::uint32_t>(required, 8), 0);
-        detail[0] = sizeof(void*) == 8 ? 8 : 5;  // cbSize of the ANSI detail record
-        os.SetupDiGetDeviceInterfaceDetailA(set, data, detail.data(), static_cast<std::uint32_t>(detail.size()),
-                                            nullptr, nullptr);
-        os.SetupDiDestroyDeviceInfoList(set);
-        return std::string(reinterpret_cast<const char*>(detail.data() + 4));
-    }
-
-    void SetFirmware(std::int16_t major, std::int16_t minor)
-    {
-        form.state.FirmwareMajor = major;
-        form.state.FirmwareMinor = minor;
-        char minorText[3];
-        std::snprintf(minorText, sizeof minorText, "%02X", static_cast<unsigned>(minor));
-        form.state.FirmwareText = std::to_string(major) + "." + minorText;
+        form.state.Firmware = {static_cast<std::uint16_t>(major << 8 | minor)};
     }
 
     std::string Click()
@@ -122,19 +94,20 @@ std::string Expected(const std::string& firmwareText, const std::string& receive
 TEST_F(DiagnosticsClick, ReceiverPairsFollowOnlyFromFirmware107)
 {
     struct Row {
-        std::int16_t major, minor;
+        int major, minor;
+        std::string firmwareText;
         std::string receiverPairs;
     };
     const Row rows[] = {
-        {1, 6, ""},
-        {1, 7, "&gnss=71&dynmodel=2&Iant=-7"},
-        {1, 0x10, "&gnss=71&dynmodel=2&Iant=-7"},
-        {2, 0, ""},
-        {2, 9, ""},
+        {1, 6, "1.06", ""},
+        {1, 7, "1.07", "&gnss=71&dynmodel=2&Iant=-7"},
+        {1, 0x10, "1.10", "&gnss=71&dynmodel=2&Iant=-7"},
+        {2, 0, "2.00", ""},
+        {2, 9, "2.09", ""},
     };
     for (const Row& row : rows) {
         SetFirmware(row.major, row.minor);
-        EXPECT_EQ(Click(), Expected(form.state.FirmwareText, row.receiverPairs)) << row.major << "." << row.minor;
+        EXPECT_EQ(Click(), Expected(row.firmwareText, row.receiverPairs)) << row.firmwareText;
     }
 }
 
@@ -218,7 +191,7 @@ TEST_F(DiagnosticsClick, OpensThePageWithoutACommandWhileTheConfigurationIsNotRe
 
 TEST_F(DiagnosticsClick, OpensThePageWithoutACommandWhenNoUnitIsOpen)
 {
-    form.state.DeviceOpen = false;
+    form.unit.close();
     EXPECT_FALSE(Click().empty());
     EXPECT_EQ(CallIndex("HidD_SetFeature"), os.calls().size());
     EXPECT_EQ(unit->blinkCount(), 0);

@@ -6,7 +6,7 @@
 
 #include "app/main_window.h"
 #include "build_config.h"
-#include "hid/unit_finder.h"
+#include "handlers/unit_list.h"
 #include "shell_recording_platform.h"
 
 namespace {
@@ -70,7 +70,7 @@ TEST_F(MapLinkClick, DoesNothingBeforeTheFirstPositionAfterAScan)
     description.serial = U"SN-0042";
     os.attach(description);
     SetPosition(51.25, -0.5);  // from the unit before
-    hid::Scan_USB_devices(form);
+    handlers::Scan_USB_devices(form);
     os.clearCalls();
 
     form.GPSposition.Click();

@@ -231,17 +231,17 @@ void Single(const std::string& serial, const std::string& frequency)
     const auto started = Clock::now();
     w.start();
     Info("start-up took " + std::to_string(MsSince(started)) + " ms");
-    Check(f.state.DeviceOpen && w.listed() == std::vector<std::string>{ListedSerial(serial)},
+    Check(f.unit.isOpen() && w.listed() == std::vector<std::string>{ListedSerial(serial)},
           "start-up lists and opens the unit by its serial", f.lblSerialNumber.Caption());
     Check(f.lblSerialNumber.Caption() == " " + ListedSerial(serial) && f.lblSerialNumber.Visible(),
           "serial number shown", f.lblSerialNumber.Caption());
     Check(f.lblManuf.Caption() == " Tempravox" && f.lblProduct.Caption() == " KSQ-5528 Tempravox",
           "identity strings", f.lblManuf.Caption() + " /" + f.lblProduct.Caption());
     Check(f.lblVersion.Caption() == " 1.07", "firmware text", f.lblVersion.Caption());
-    Check(f.state.Capabilities.InputReportByteLength == 65 && f.state.Capabilities.FeatureReportByteLength == 65,
+    Check(f.unit.capabilities().InputReportByteLength == 65 && f.unit.capabilities().FeatureReportByteLength == 65,
           "report lengths",
-          std::to_string(f.state.Capabilities.InputReportByteLength) + "/"
-              + std::to_string(f.state.Capabilities.FeatureReportByteLength));
+          std::to_string(f.unit.capabilities().InputReportByteLength) + "/"
+              + std::to_string(f.unit.capabilities().FeatureReportByteLength));
     CheckReadBack(f, frequency, "configuration read back into the controls");
     Check(OpenHidrawNodes() == 2, "two handles open on the unit", std::to_string(OpenHidrawNodes()));
 
@@ -281,7 +281,7 @@ void Single(const std::string& serial, const std::string& frequency)
     Info("after the commands: " + Settings(f));
 
     const auto waitFrom = Clock::now();
-    const bool closed = w.runUntil([&] { return !f.state.DeviceOpen; }, 20000);
+    const bool closed = w.runUntil([&] { return !f.unit.isOpen(); }, 20000);
     const auto closedAt = Clock::now();
     // Against the unit's schedule, which counts from about the start of start-up.
     Info("closed " + std::to_string(MsSince(started)) + " ms after start-up began");
@@ -289,7 +289,7 @@ void Single(const std::string& serial, const std::string& frequency)
           std::to_string(MsSince(waitFrom)) + " ms waited, " + std::to_string(OpenHidrawNodes()) + " nodes open");
     const bool cleared = w.runUntil([&] { return !f.OUT1EN.Enabled(); }, 1000);
     Check(cleared && f.lblManuf.Caption().empty() && !f.Status.Visible(), "the next tick clears and disables");
-    const bool reopened = w.runUntil([&] { return f.state.DeviceOpen && f.state.ConfigLoaded; }, 10000);
+    const bool reopened = w.runUntil([&] { return f.unit.isOpen() && f.state.ConfigLoaded; }, 10000);
     Check(reopened, "the re-plugged unit reopens by itself",
           std::to_string(MsSince(closedAt)) + " ms after the close");
     CheckReadBack(f, "10000000", "its settings after the factory reset read back");
@@ -317,7 +317,7 @@ void Two(const std::string& serialA, const std::string& hzA, const std::string& 
         shown += " " + item;
     Check(items.size() == 2 && std::set<std::string>(items.begin(), items.end()) == wanted,
           "the list shows exactly the two units", shown);
-    Check(f.state.DeviceOpen && f.SerNo.Visible() && f.SerNo.Enabled(), "one opened, the list offered");
+    Check(f.unit.isOpen() && f.SerNo.Visible() && f.SerNo.Enabled(), "one opened, the list offered");
     Check(f.state.RefusedUnitPaths.size() == 1, "the unit without input reports refused",
           std::to_string(f.state.RefusedUnitPaths.size()));
     const bool firstIsA = f.SerNo.Text() == ListedSerial(serialA);
@@ -337,12 +337,12 @@ void Two(const std::string& serialA, const std::string& hzA, const std::string& 
     const int other = f.SerNo.ListIndex() == 0 ? 1 : 0;
     w.act([&] { f.SerNo.userSelect(other); });
     const std::string expected = firstIsA ? ListedSerial(serialB) : ListedSerial(serialA);
-    Check(f.state.DeviceOpen && f.SerNo.Text() == expected && OpenHidrawNodes() == 2,
+    Check(f.unit.isOpen() && f.SerNo.Text() == expected && OpenHidrawNodes() == 2,
           "a switch opens the other unit", f.SerNo.Text());
     CheckReadBack(f, firstIsA ? hzB : hzA, "the other unit's settings read back");
     checkStrings(!firstIsA);
     const bool streaming = w.runUntil([&] { return !f.Status.Caption().empty() && f.Status.Visible(); }, 3000);
-    Check(streaming && f.state.DeviceOpen, "the other unit streams", f.Status.Caption());
+    Check(streaming && f.unit.isOpen(), "the other unit streams", f.Status.Caption());
 
     f.userClose();
     f.runtime().DoEvents();
@@ -363,7 +363,7 @@ void Denied(uid_t uid)
     w.runFor(3000);
     const double cpu = CpuSeconds() - cpuFrom;
     const long long ms = MsSince(from);
-    Check(!f.state.DeviceOpen && OpenHidrawNodes() == 0, "the unit is not opened");
+    Check(!f.unit.isOpen() && OpenHidrawNodes() == 0, "the unit is not opened");
     // The scan goes on at the interval of a window without a unit; a spinning program would use the
     // whole processor.
     Check(f.Timer.Enabled() && f.Timer.Interval() == 100 && cpu < 0.6 * static_cast<double>(ms) / 1000.0,
@@ -384,13 +384,13 @@ void Numbered(const std::string& serial)
     Window w;
     window::frmMain& f = w.form;
     int frames = 0;
-    f.UbxMessageHandled = [&frames](window::frmMain&, bool) { ++frames; };
+    f.UbxMessageHandled = [&frames](window::frmMain&, const gnss::UbxFrame&, bool) { ++frames; };
     w.start();
-    Check(f.state.DeviceOpen && f.SerNo.Text() == ListedSerial(serial), "opened", f.SerNo.Text());
-    Check(f.state.Capabilities.InputReportByteLength == 65 && f.state.Capabilities.FeatureReportByteLength == 65,
+    Check(f.unit.isOpen() && f.SerNo.Text() == ListedSerial(serial), "opened", f.SerNo.Text());
+    Check(f.unit.capabilities().InputReportByteLength == 65 && f.unit.capabilities().FeatureReportByteLength == 65,
           "report lengths count the ID byte",
-          std::to_string(f.state.Capabilities.InputReportByteLength) + "/"
-              + std::to_string(f.state.Capabilities.FeatureReportByteLength));
+          std::to_string(f.unit.capabilities().InputReportByteLength) + "/"
+              + std::to_string(f.unit.capabilities().FeatureReportByteLength));
     Check(f.Out1Freq.Text().empty(), "no configuration read back", f.Out1Freq.Text());
     const bool status = w.runUntil([&] { return f.Status.Caption() == " No GPS signal"; }, 5000);
     Check(status, "the status flags follow the ID byte", f.Status.Caption());

@@ -1,7 +1,7 @@
 // Setting the computer clock from NAV-PVT: arming, the valid bits, the milliseconds, the borders.
 #include "gnss_window.h"
 
-#include "gnss/computer_clock.h"
+#include "handlers/computer_clock.h"
 
 namespace gnss_test {
 namespace {
@@ -73,7 +73,7 @@ TEST_F(ComputerClock, ClockIsSetBeforeTheCaptionsChange)
     watch.onSet = [&] { captionWhenSet = watched.form.GPSposition.Caption() + watched.form.UTC.Caption(); };
     watched.form.state.SetClockArmed = true;
     for (const std::uint8_t b : sim::UbxFrame(0x01, 0x07, pvt(0x07, 0)))
-        gnss::ParseUbxByte(watched.form, b);
+        handlers::ParseUbxByte(watched.form, b);
     EXPECT_EQ(captionWhenSet, "");
 }
 
@@ -151,7 +151,7 @@ TEST_F(ComputerClock, RefusalIsToldOnceAndDisarmsUntilTheNextClick)
         window.form.runtime().messageBoxHook = [&](const ui::MessageBoxRequest& r) { told.push_back(r); };
         const auto arrive = [&](int sec) {
             for (const std::uint8_t b : sim::UbxFrame(0x01, 0x07, pvt(0x07, 0, sec)))
-                gnss::ParseUbxByte(window.form, b);
+                handlers::ParseUbxByte(window.form, b);
         };
 
         window.form.UTC.userClick();

@@ -1,5 +1,5 @@
 // A headless window for the GNSS stream tests: the chart laid out as start-up does, a platform that
-// records the clock settings it is handed, and a record of every frame that reached HandleUbxMessage.
+// records the clock settings it is handed, and a record of every frame that reached the window.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "gnss/nav_messages.h"
+#include "handlers/nav_messages.h"
 #include "gnss/ubx_parser.h"
+#include "window/main_window.h"
 #include "sim/simulated_receiver.h"
 #include "tools/ubxdump/headless_window.h"
 
@@ -74,7 +75,7 @@ private:
 struct HandledFrame {
     std::uint8_t msgClass;
     std::uint8_t msgId;
-    std::vector<std::uint8_t> payload;  // UbxPayloadLength bytes, as HandleUbxMessage saw them
+    std::vector<std::uint8_t> payload;  // as the window was handed it
     bool actedOn;
     friend bool operator==(const HandledFrame&, const HandledFrame&) = default;
     // "0A 04 [01 02 03] ignored"
@@ -95,17 +96,15 @@ class GnssWindow : public ::testing::Test {
 protected:
     GnssWindow()
     {
-        form.UbxMessageHandled = [this](window::frmMain& f, bool actedOn) {
-            const auto& s = f.state;
-            handled.push_back({s.UbxClass, s.UbxId,
-                               {s.UbxPayload.begin(), s.UbxPayload.begin() + s.UbxPayloadLength}, actedOn});
+        form.UbxMessageHandled = [this](window::frmMain&, const gnss::UbxFrame& frame, bool actedOn) {
+            handled.push_back({frame.msgClass, frame.msgId, {frame.payload.begin(), frame.payload.end()}, actedOn});
         };
     }
 
     void feed(const std::vector<std::uint8_t>& bytes)
     {
         for (const std::uint8_t b : bytes)
-            gnss::ParseUbxByte(form, b);
+            handlers::ParseUbxByte(form, b);
     }
     void deliver(std::uint8_t msgClass, std::uint8_t msgId, const std::vector<std::uint8_t>& payload)
     {

@@ -1,4 +1,4 @@
-// Navigation message decoding: real frames field by field, what HandleUbxMessage shows and stores, and
+// Navigation message decoding: real frames field by field, what the window shows and stores, and
 // the messages it must leave alone.
 #include "gnss_window.h"
 

@@ -71,7 +71,7 @@ TEST_P(RealCapture, EveryMessageAsTheReferenceDecodesIt)
 
     std::size_t line = 0;
     std::size_t frames = 0;
-    form.UbxMessageHandled = [&](window::frmMain& f, bool actedOn) {
+    form.UbxMessageHandled = [&](window::frmMain& f, const gnss::UbxFrame& frame, bool actedOn) {
         ++frames;
         if (!actedOn)
             return;
@@ -79,7 +79,7 @@ TEST_P(RealCapture, EveryMessageAsTheReferenceDecodesIt)
         const std::string& e = expected[line++];
         SCOPED_TRACE("message " + std::to_string(line) + ": " + e);
         const auto& s = f.state;
-        switch (s.UbxId) {
+        switch (frame.msgId) {
         case gnss::NavPvtId:
             EXPECT_EQ(field(e, "msg"), "NAV-PVT");
             EXPECT_EQ(" " + field(e, "utc"), f.UTC.Caption());
@@ -102,7 +102,7 @@ TEST_P(RealCapture, EveryMessageAsTheReferenceDecodesIt)
             break;
         }
         default:
-            ADD_FAILURE() << "acted on id " << int{s.UbxId};
+            ADD_FAILURE() << "acted on id " << int{frame.msgId};
         }
     };
     feed(capture);

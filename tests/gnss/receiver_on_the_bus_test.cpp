@@ -25,7 +25,7 @@ TEST(ReceiverOnTheBus, WindowShowsTimePositionAndSatellitesAfterTheWarmUp)
 
     app::MainWindow form(bus);
     form.raiseLoad();
-    ASSERT_TRUE(form.state.DeviceOpen);
+    ASSERT_TRUE(form.unit.isOpen());
     EXPECT_EQ(receiver.rate(0x01, 0x07), 1);
     EXPECT_EQ(receiver.rate(0x01, 0x22), 1);
     EXPECT_EQ(receiver.rate(0x01, 0x35), 1);
@@ -69,7 +69,7 @@ TEST(ReceiverOnTheBus, RecordedCaptureReachesTheWindowThroughTheReports)
 
     app::MainWindow form(bus);
     form.raiseLoad();
-    ASSERT_TRUE(form.state.DeviceOpen);
+    ASSERT_TRUE(form.unit.isOpen());
     while (bus.nowMs() < 2000) {
         bus.advance(10);
         app::Timer_Timer(form);

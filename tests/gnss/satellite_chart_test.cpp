@@ -1,12 +1,12 @@
 // The satellite chart: its layout, the bars and the average bar drawn from NAV-SAT, and the emptying.
 #include "gnss_window.h"
 
-#include "gnss/satellite_chart.h"
+#include "handlers/satellite_chart.h"
 
 namespace gnss_test {
 namespace {
 
-using gnss::AverageBarColor;
+using handlers::AverageBarColor;
 
 struct Sv {
     std::uint8_t cno;
@@ -49,7 +49,7 @@ TEST_F(SatelliteChart, LayoutOnTheFormsPictureBox)
     EXPECT_EQ(form.state.BarWidth, 120);
     EXPECT_EQ(form.Sat(0).Left(), 270);
     EXPECT_EQ(form.Sat(31).Left(), 33 * 135);
-    for (int i = 0; i < gnss::SatelliteBarCount; ++i) {
+    for (int i = 0; i < handlers::SatelliteBarCount; ++i) {
         EXPECT_EQ(form.Sat(i).Width(), 120);
         EXPECT_EQ(form.Sat(i).Height(), 0);
         EXPECT_FLOAT_EQ(form.Sat(i).Top(), 1425);
@@ -92,7 +92,7 @@ TEST_F(SatelliteChart, PitchIsAWholeNumberOfPixels)
     for (const auto& c : cases) {
         form.PicSat.Width(c.width);
         form.runtime().TwipsPerPixelX = c.twipsPerPixel;
-        gnss::LayOutSatelliteChart(form);
+        handlers::LayOutSatelliteChart(form);
         EXPECT_EQ(form.state.BarPitch, c.pitch) << c.width << " / " << c.twipsPerPixel;
         EXPECT_EQ(form.state.BarWidth, c.pitch - static_cast<float>(c.twipsPerPixel));
     }
@@ -218,8 +218,8 @@ TEST_F(SatelliteChart, ClearEmptiesAndShowsEveryBarButLeavesTheAverage)
 {
     draw({{40}, {40}});
     form.Sat(3).Visible(false);
-    gnss::ClearSatelliteBars(form);
-    for (int i = 0; i < gnss::SatelliteBarCount; ++i) {
+    handlers::ClearSatelliteBars(form);
+    for (int i = 0; i < handlers::SatelliteBarCount; ++i) {
         EXPECT_EQ(form.Sat(i).Height(), 0);
         EXPECT_FLOAT_EQ(form.Sat(i).Top(), 1425);
         EXPECT_TRUE(form.Sat(i).Visible());

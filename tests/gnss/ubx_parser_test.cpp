@@ -1,5 +1,7 @@
-// UBX framing: which byte streams reach HandleUbxMessage, and with what.
+// UBX framing: which byte streams reach the window, and with what.
 #include "gnss_window.h"
+
+#include <optional>
 
 namespace gnss_test {
 namespace {
@@ -61,49 +63,52 @@ TEST_P(ParserTable, HandsOnExactlyTheFramesThatPass)
     for (const std::string& report : GetParam().reports)
         feed(Hex(report));
     EXPECT_EQ(handled, GetParam().expected);
-    EXPECT_EQ(form.state.ParserState, static_cast<std::int16_t>(UbxAwaiting::FirstSync));
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, ParserTable, ::testing::ValuesIn(parserCases),
                          [](const auto& info) { return TestName(info.param.legend); });
 
-TEST_F(GnssWindow, ZeroLengthFrameSeesThePreviousPayloadInTheBuffer)
-{
-    feed(Hex(A + " " + Z));
-    ASSERT_EQ(handled.size(), 2u);
-    EXPECT_EQ(form.state.UbxPayloadLength, 0);
-    EXPECT_EQ(form.state.UbxPayload[0], 0x01);
-    EXPECT_EQ(form.state.UbxPayload[1], 0x02);
-    EXPECT_EQ(form.state.UbxPayload[2], 0x03);
-}
-
 // The longest frame is a NAV-SAT with 255 satellites: 8 + 12 * 255 = 3068 payload bytes.
-TEST_F(GnssWindow, LongestFrameFitsAndLeavesTheRestOfTheBufferAlone)
+TEST_F(GnssWindow, LongestFrameFits)
 {
-    form.state.UbxPayload[3068] = 0xAB;
     deliver(0x0A, 0x04, std::vector<std::uint8_t>(3068, 0x11));
     ASSERT_EQ(handled.size(), 1u);
-    EXPECT_EQ(handled[0].payload.size(), 3068u);
-    EXPECT_EQ(form.state.UbxPayload[3067], 0x11);
-    EXPECT_EQ(form.state.UbxPayload[3068], 0xAB);
+    EXPECT_EQ(handled[0].payload, std::vector<std::uint8_t>(3068, 0x11));
 }
 
-TEST_F(GnssWindow, StateNamesTheByteAwaitedAndHandlerRunsBeforeTheReturnToHunting)
+TEST(UbxParser, StateNamesTheByteAwaitedAndTheFrameIsHandedOnBeforeTheReturnToHunting)
 {
-    std::int16_t stateDuringHandler = -1;
-    form.UbxMessageHandled = [&](window::frmMain& f, bool) { stateDuringHandler = f.state.ParserState; };
+    gnss::UbxParser parser;
+    std::optional<UbxAwaiting> stateDuringHandler;
+    std::vector<std::uint8_t> payload;
     const std::vector<std::uint8_t> frame = Hex(A);
     const UbxAwaiting after[] = {UbxAwaiting::SecondSync, UbxAwaiting::Class,   UbxAwaiting::Id,
                                  UbxAwaiting::LengthLow,  UbxAwaiting::LengthHigh, UbxAwaiting::Payload,
                                  UbxAwaiting::Payload,    UbxAwaiting::Payload, UbxAwaiting::CkA,
                                  UbxAwaiting::CkB,        UbxAwaiting::FirstSync};
     for (std::size_t i = 0; i < frame.size(); ++i) {
-        gnss::ParseUbxByte(form, frame[i]);
-        EXPECT_EQ(form.state.ParserState, static_cast<std::int16_t>(after[i])) << "after byte " << i;
+        parser.push(frame[i], [&](const gnss::UbxFrame& f) {
+            stateDuringHandler = parser.awaiting();
+            payload.assign(f.payload.begin(), f.payload.end());
+        });
+        EXPECT_EQ(parser.awaiting(), after[i]) << "after byte " << i;
     }
-    EXPECT_EQ(stateDuringHandler, static_cast<std::int16_t>(UbxAwaiting::CkB));
-    EXPECT_EQ(form.state.ChecksumA, 0x17);
-    EXPECT_EQ(form.state.ChecksumB, 0x77);
+    EXPECT_EQ(stateDuringHandler, UbxAwaiting::CkB);
+    EXPECT_EQ(payload, (std::vector<std::uint8_t>{0x01, 0x02, 0x03}));
+}
+
+TEST(UbxParser, ResetDropsTheFrameInProgress)
+{
+    gnss::UbxParser parser;
+    int frames = 0;
+    const auto count = [&](const gnss::UbxFrame&) { ++frames; };
+    for (const std::uint8_t b : Hex("B5 62 0A 04 03 00 01"))
+        parser.push(b, count);
+    parser.reset();
+    EXPECT_EQ(parser.awaiting(), UbxAwaiting::FirstSync);
+    for (const std::uint8_t b : Hex(A))
+        parser.push(b, count);
+    EXPECT_EQ(frames, 1);
 }
 
 }  // namespace

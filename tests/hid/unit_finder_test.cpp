@@ -1,12 +1,12 @@
 // The interface walk and its two unit steps on the simulated bus: what the scan lists and shows, which
-// unit FindTheHid opens, and that nothing else stays open.
+// unit FindTheHid opens (by the whole serial of the unit picked), and that nothing else stays open.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <variant>
 
 #include "app/main_window.h"
-#include "hid/unit_finder.h"
+#include "handlers/unit_list.h"
 #include "sim/simulated_platform.h"
 
 namespace {
@@ -44,7 +44,7 @@ void attachAll(sim::SimulatedPlatform& bus, const Devices& devices)
 // Lists the units as the window does and picks the one at `index` (-1: none).
 void pick(window::frmMain& form, int index)
 {
-    hid::Scan_USB_devices(form);
+    handlers::Scan_USB_devices(form);
     form.state.ScanFinished = false;  // a pick made here, not by the user: no unit switch
     form.SerNo.ListIndex(index);
 }
@@ -87,7 +87,7 @@ TEST(ScanUsbDevices, ShowsTheUnitsItCouldList)
         attachAll(bus, c.devices);
         form.state.PositionValid = true;
 
-        hid::Scan_USB_devices(form);
+        handlers::Scan_USB_devices(form);
 
         EXPECT_EQ(form.SerNo.items(), c.items);
         EXPECT_EQ(form.SerNo.ListIndex(), static_cast<int>(c.items.size()) - 1);
@@ -97,7 +97,7 @@ TEST(ScanUsbDevices, ShowsTheUnitsItCouldList)
         EXPECT_EQ(form.lblSerialNumber.Caption(), c.label);
         EXPECT_TRUE(form.state.ScanFinished);
         EXPECT_FALSE(form.state.PositionValid);
-        EXPECT_FALSE(form.state.DeviceOpen);
+        EXPECT_FALSE(form.unit.isOpen());
         EXPECT_EQ(bus.openHandles(), 0);
         EXPECT_EQ(bus.openDeviceInfoSets(), 0);
     }
@@ -110,10 +110,10 @@ TEST(ScanUsbDevices, FindingNothingLeavesTheLastUnitsDisplay)
     sim::UnitDescription d = sim::UnitOfThisBuild();
     d.serial = U"TVX01";
     sim::SimulatedUnit& unit = bus.attach(d);
-    hid::Scan_USB_devices(form);
+    handlers::Scan_USB_devices(form);
     bus.detach(unit);
 
-    hid::Scan_USB_devices(form);
+    handlers::Scan_USB_devices(form);
 
     EXPECT_TRUE(form.SerNo.items().empty());
     EXPECT_FALSE(form.SerNo.Enabled());
@@ -154,22 +154,17 @@ TEST(FindTheHid, OpensTheUnitPicked)
         attachAll(bus, c.devices);
         pick(form, c.picked);
 
-        const bool opened = hid::FindTheHid(form);
+        const bool opened = handlers::FindTheHid(form);
 
-        const window::AppState& s = form.state;
         EXPECT_EQ(opened, c.openedTag != 0);
-        EXPECT_EQ(s.DeviceOpen, opened);
+        EXPECT_EQ(form.unit.isOpen(), opened);
         EXPECT_EQ(bus.openHandles(), opened ? 2 : 0);
         if (!opened)
             continue;
-        EXPECT_EQ(s.DeviceAttributes.VersionNumber, c.openedTag);
-        EXPECT_EQ(s.Capabilities.InputReportByteLength, 65);
-        EXPECT_EQ(s.Capabilities.FeatureReportByteLength, 21);
+        EXPECT_EQ(form.unit.attributes().VersionNumber, c.openedTag);
+        EXPECT_EQ(form.unit.capabilities().InputReportByteLength, 65);
+        EXPECT_EQ(form.unit.capabilities().FeatureReportByteLength, 21);
         EXPECT_EQ(bus.heldPreparsedData(), 0);
-        platform::HIDD_ATTRIBUTES overlappedOn;
-        ASSERT_TRUE(bus.HidD_GetAttributes(s.OverlappedHandle, overlappedOn));
-        EXPECT_EQ(overlappedOn.VersionNumber, c.openedTag);
-        EXPECT_NE(s.OverlappedHandle, s.DeviceHandle);
     }
 }
 
@@ -181,7 +176,7 @@ TEST(FindTheHid, WalkPassesTheRecordsWindowsExpects)
     pick(form, 0);
     bus.clearCalls();
 
-    ASSERT_TRUE(hid::FindTheHid(form));
+    ASSERT_TRUE(handlers::FindTheHid(form));
 
     ASSERT_EQ(callsOf(bus, "SetupDiGetClassDevsA").size(), 1u);
     EXPECT_EQ(callsOf(bus, "SetupDiGetClassDevsA")[0]->args, (std::vector<std::uint32_t>{0x12}));
@@ -201,8 +196,8 @@ TEST(FindTheHid, WalkPassesTheRecordsWindowsExpects)
     }
     EXPECT_EQ(opens[1]->args[3], 0u);
     EXPECT_EQ(opens[2]->args[3], platform::FILE_FLAG_OVERLAPPED);
-    EXPECT_EQ(opens[2]->text, form.state.DevicePath);
-    EXPECT_EQ(opens[1]->handle, form.state.DeviceHandle);
+    EXPECT_EQ(opens[2]->text, form.unit.path());
+    EXPECT_EQ(opens[1]->text, form.unit.path());
     EXPECT_EQ(callsOf(bus, "HidD_GetSerialNumberString")[0]->args, (std::vector<std::uint32_t>{100}));
     EXPECT_EQ(bus.openDeviceInfoSets(), 0);
 }
@@ -215,9 +210,9 @@ TEST(FindTheHid, FailedOverlappedOpenAfterTheMatch)
     pick(form, 0);
     bus.failOverlappedOpen = true;  // as when the unit goes between the walk and the second open
 
-    EXPECT_TRUE(hid::FindTheHid(form));
+    EXPECT_TRUE(handlers::FindTheHid(form));
 
-    EXPECT_EQ(form.state.OverlappedHandle, platform::INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(form.unit.isOpen());
     EXPECT_EQ(bus.openHandles(), 1);
 }
 
@@ -239,10 +234,9 @@ TEST(FindTheHid, InterfaceWithoutDetailIsPassedOver)
     attachAll(bus, {BusUnit{U""}});
     pick(form, 0);
 
-    EXPECT_FALSE(hid::FindTheHid(form));
-    hid::Scan_USB_devices(form);
+    EXPECT_FALSE(handlers::FindTheHid(form));
     EXPECT_TRUE(form.SerNo.items().empty());
-    EXPECT_TRUE(form.state.DevicePath.empty());
+    EXPECT_TRUE(form.unit.path().empty());
     EXPECT_EQ(bus.openHandles(), 0);
 }
 

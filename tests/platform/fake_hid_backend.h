@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cerrno>
 #include <deque>
 #include <map>
 #include <memory>
@@ -110,16 +111,18 @@ public:
     std::unique_ptr<HidDevice> open(const std::string& path) override
     {
         const auto found = devices_.find(path);
-        if (found == devices_.end() || !found->second->openable)
+        if (found == devices_.end() || !found->second->openable) {
+            errno = found == devices_.end() ? ENOENT : EACCES;
             return nullptr;
+        }
         return std::make_unique<FakeHidDevice>(found->second);
     }
-    std::optional<HidDeviceInfo> describe(const std::string& path) override
+    std::optional<HidInterfaceInfo> describe(const std::string& path) override
     {
         const auto found = devices_.find(path);
-        if (found == devices_.end())
+        if (found == devices_.end() || !found->second->info)
             return std::nullopt;
-        return found->second->info;
+        return HidInterfaceInfo{*found->second->info, found->second->serialNumber};
     }
 
 private:

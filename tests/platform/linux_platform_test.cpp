@@ -250,13 +250,13 @@ TEST_F(LinuxPlatformTest, AccessZeroReadsTheAttributesOfANodeThisUserMayNotOpen)
     ASSERT_TRUE(platform->HidD_GetAttributes(query, attributes));
     EXPECT_EQ(attributes.VendorID, 0x1209);
     EXPECT_EQ(attributes.ProductID, 0x0001);
-    // Nothing else goes through it.
+    // Nothing else goes through it but the serial number the enumeration knows.
     std::uint8_t buffer[65] = {};
     std::uint32_t count = 0;
     PHIDP_PREPARSED_DATA preparsed = 0;
     EXPECT_FALSE(platform->ReadFile(query, buffer, sizeof buffer, &count, nullptr));
     EXPECT_FALSE(platform->HidD_GetFeature(query, buffer, sizeof buffer));
-    EXPECT_FALSE(platform->HidD_GetSerialNumberString(query, buffer, sizeof buffer));
+    EXPECT_FALSE(platform->HidD_GetManufacturerString(query, buffer, sizeof buffer));
     EXPECT_FALSE(platform->HidD_GetPreparsedData(query, preparsed));
     EXPECT_TRUE(platform->CloseHandle(query));
     EXPECT_FALSE(platform->CloseHandle(query));
@@ -302,6 +302,25 @@ TEST(LinuxPlatformLifetimeTest, ClosesWhatIsLeftOpen)
 }
 
 // --- Attributes and strings ---
+
+// A node this user may not open: the open says why, and a query open still reads its serial number.
+TEST_F(LinuxPlatformTest, RefusedOpenSaysWhyAndAQueryOpenStillReadsTheSerial)
+{
+    FakeDeviceState& unit = bus->add("/dev/hidraw0");
+    unit.openable = false;
+    unit.serialNumber = U"SN1";
+    EXPECT_EQ(open("/dev/hidraw0"), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(platform->GetLastError(), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(open("/dev/hidraw9"), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(platform->GetLastError(), ERROR_FILE_NOT_FOUND);
+
+    const HANDLE query = platform->CreateFileA("/dev/hidraw0", 0, ShareReadWrite, nullptr, OPEN_EXISTING, 0, 0);
+    ASSERT_NE(query, INVALID_HANDLE_VALUE);
+    std::uint8_t serial[8] = {};
+    ASSERT_TRUE(platform->HidD_GetSerialNumberString(query, serial, sizeof serial));
+    EXPECT_EQ(serial[0], 'S');
+    EXPECT_EQ(unit.openNodes, 0);
+}
 
 TEST_F(LinuxPlatformTest, AttributesComeFromTheOpenedDevice)
 {

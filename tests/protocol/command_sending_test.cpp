@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "hex.h"
+#include "handlers/send_conditions.h"
 #include "protocol/command_reports.h"
 #include "window_on_bus.h"
 
@@ -61,32 +62,30 @@ INSTANTIATE_TEST_SUITE_P(
     Frames, CommandFrame,
     testing::Combine(
         testing::Values(
-            FrameRow{"NAV-PVT on", [](window::frmMain& f) { protocol::SetUbxMessageRate(f, 0x01, 0x07, 1); },
+            FrameRow{"NAV-PVT on", [](window::frmMain& f) {
+                         (void)f.unit.send(protocol::UbxMessageRateCommand(0x01, 0x07, 1, f.unit.featureLength()));
+                     },
                      "00 08 06 01 08 00 01 07 01 00 00 00 00 00"},
-            FrameRow{"NAV-SAT off", [](window::frmMain& f) { protocol::SetUbxMessageRate(f, 0x01, 0x35, 0); },
+            FrameRow{"NAV-SAT off", [](window::frmMain& f) {
+                         (void)f.unit.send(protocol::UbxMessageRateCommand(0x01, 0x35, 0, f.unit.featureLength()));
+                     },
                      "00 08 06 01 08 00 01 35 00 00 00 00 00 00"},
             FrameRow{"GPS SBAS Galileo GLONASS",
                      [](window::frmMain& f) {
                          for (ui::CheckBox* box : {&f.GNSS_GPS, &f.GNSS_SBAS, &f.GNSS_Galileo, &f.GNSS_GLONASS})
                              box->setValueWithoutClick(1);
-                         protocol::SendGnssSelection(f);
+                         handlers::SendGnssSelection(f);
                      },
                      "00 07 47"},
             FrameRow{"BeiDou GLONASS",
                      [](window::frmMain& f) {
                          f.GNSS_BeiDou.setValueWithoutClick(1);
                          f.GNSS_GLONASS.setValueWithoutClick(1);
-                         protocol::SendGnssSelection(f);
+                         handlers::SendGnssSelection(f);
                      },
                      "00 07 48"},
-            FrameRow{"no constellation", [](window::frmMain& f) { protocol::SendGnssSelection(f); }, "00 07 00"},
-            FrameRow{"identify through the shared builder",
-                     [](window::frmMain& f) {
-                         protocol::SendCommand(
-                             f, protocol::CommandReport(protocol::CommandCode::CmdIdentify,
-                                                        f.state.Capabilities.FeatureReportByteLength));
-                     },
-                     "00 02"}),
+            FrameRow{"no constellation", [](window::frmMain& f) { handlers::SendGnssSelection(f); }, "00 07 00"},
+            FrameRow{"identify", [](window::frmMain& f) { (void)f.unit.identify(); }, "00 02"}),
         // The shortest report command 8 fits in, and a common one.
         testing::Values(14, 65)));
 
@@ -95,7 +94,7 @@ TEST_F(CommandSending, MaskIsRecordedBeforeTheSendAndKeptWhenItFails)
     sim::SimulatedUnit& unit = loadedUnit();
     tick({&form.GNSS_GPS, &form.GNSS_SBAS, &form.GNSS_Galileo, &form.GNSS_GLONASS});
     unit.failSetFeature = true;
-    protocol::SendGnssSelection(form);
+    handlers::SendGnssSelection(form);
     EXPECT_EQ(form.state.GnssMask, 0x47);
 }
 
@@ -105,8 +104,8 @@ TEST_F(CommandSending, ShortFeatureReportGetsOnlyTheCommandsThatFit)
 {
     sim::SimulatedUnit& unit = loadedUnit(13);
     tick({&form.GNSS_GPS});
-    protocol::SetUbxMessageRate(form, 0x01, 0x07, 1);
-    protocol::SendGnssSelection(form);
+    handlers::SetNavigationMessageRates(form, 1);
+    handlers::SendGnssSelection(form);
 
     ASSERT_EQ(unit.receivedReports().size(), 1u);
     EXPECT_EQ(Hex(unit.receivedReports()[0]), "00 07 01 00 00 00 00 00 00 00 00 00 00");
@@ -129,17 +128,18 @@ TEST_P(SendConditions, GovernCommands7And8)
 {
     const ConditionRow& row = GetParam();
     sim::SimulatedUnit& unit = loadedUnit();
-    form.state.DeviceOpen = row.deviceOpen;
+    if (!row.deviceOpen)
+        form.unit.close();
     form.state.ConfigLoaded = row.configLoaded;
     form.state.ScanFinished = row.scanFinished;
     form.state.GnssMask = 0x5A;
     tick({&form.GNSS_Galileo});
 
-    EXPECT_EQ(protocol::CanSendCommand(form, false), row.sends);
-    protocol::SetUbxMessageRate(form, 0x01, 0x07, 1);
-    protocol::SendGnssSelection(form);
+    EXPECT_EQ(handlers::CanSendCommand(form, false), row.sends);
+    handlers::SetNavigationMessageRates(form, 1);
+    handlers::SendGnssSelection(form);
 
-    EXPECT_EQ(unit.receivedReports().size(), row.sends ? 2u : 0u);
+    EXPECT_EQ(unit.receivedReports().size(), row.sends ? 4u : 0u);
     EXPECT_EQ(form.state.GnssMask, row.sends ? 0x04 : 0x5A);
 }
 
@@ -153,8 +153,8 @@ TEST_F(CommandSending, ScanFinishedIsRequiredOnlyWhereTheSenderAsksForIt)
 {
     loadedUnit();
     form.state.ScanFinished = false;
-    EXPECT_TRUE(protocol::CanSendCommand(form, false));
-    EXPECT_FALSE(protocol::CanSendCommand(form, true));
+    EXPECT_TRUE(handlers::CanSendCommand(form, false));
+    EXPECT_FALSE(handlers::CanSendCommand(form, true));
 }
 
 }  // namespace

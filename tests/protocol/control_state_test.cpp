@@ -3,7 +3,7 @@
 
 #include "window/control_state.h"
 #include "hex.h"
-#include "protocol/device_info.h"
+#include "handlers/device_info.h"
 #include "window_on_bus.h"
 
 namespace {
@@ -63,8 +63,7 @@ class FirmwareClass : public ControlState, public testing::WithParamInterface<Cl
 TEST_P(FirmwareClass, DecidesWhichSettingsAreUsable)
 {
     const ClassRow& row = GetParam();
-    form.state.FirmwareMajor = row.major;
-    form.state.FirmwareMinor = row.minor;
+    form.state.Firmware = {static_cast<std::uint16_t>(row.major << 8 | row.minor)};
     for (const char* entry : {"Stationary", "Portable", "Airborne"})
         form.dynmodel.AddItem(entry);
     int clicks = 0;
@@ -105,8 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Firmware, FirmwareClass,
 
 TEST_F(ControlState, OutputOffKeepsTheFrequencyControlsDisabled)
 {
-    form.state.FirmwareMajor = 1;
-    form.state.FirmwareMinor = 7;
+    form.state.Firmware = {0x0107};
     form.OUT1EN.setValueWithoutClick(0);
     window::SetControlsEnabled(form, true);
     EXPECT_TRUE(form.OUT1EN.Enabled());
@@ -123,12 +121,12 @@ TEST_F(ControlState, SwitchingToOlderFirmwareSendsNoConstellationCommand)
     sim::SimulatedUnit& newer = attach(0x0107, settings);
     sim::SimulatedUnit& older = attach(0x0105, settings);
     open(newer);
-    protocol::ReadDeviceInfo(form);
+    handlers::ReadDeviceInfo(form);
     ASSERT_EQ(form.GNSS_GPS.Value(), 1);
     close();
 
     open(older);
-    protocol::ReadDeviceInfo(form);
+    handlers::ReadDeviceInfo(form);
 
     for (ui::CheckBox* box : gnssBoxes()) {
         EXPECT_EQ(box->Value(), 0) << box->Name();

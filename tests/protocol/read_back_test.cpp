@@ -7,7 +7,8 @@
 #include "stored_settings.h"
 #include "protocol/command_reports.h"
 #include "build_config.h"
-#include "protocol/device_info.h"
+#include "handlers/device_info.h"
+#include "handlers/send_conditions.h"
 #include "window_on_bus.h"
 
 namespace {
@@ -35,7 +36,7 @@ protected:
     {
         sim::SimulatedUnit& unit = attach(version, settings, featureReportLength);
         open(unit);
-        protocol::ReadDeviceInfo(form);
+        handlers::ReadDeviceInfo(form);
         return unit;
     }
 
@@ -177,7 +178,7 @@ TEST_P(Refusal, ShowsTheMessageAndSendsNothing)
     const RefusalRow& row = GetParam();
     sim::SimulatedUnit& unit = readUnit(row.version, protocoltest::EverySettingSet());
 
-    EXPECT_EQ(form.state.FirmwareMajor, row.major);
+    EXPECT_EQ(form.state.Firmware.major(), row.major);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].title, "Unsupported Hardware");
     EXPECT_EQ(messages[0].text, std::string("Download new software from\r\n") + config::SupportSiteBase +
@@ -191,7 +192,7 @@ TEST_P(Refusal, ShowsTheMessageAndSendsNothing)
     EXPECT_FALSE(form.OUT1EN.Enabled());
     EXPECT_FALSE(form.Out1Freq.Enabled());
     // The unit stays open: the poll cycle keeps reading it.
-    EXPECT_TRUE(form.state.DeviceOpen);
+    EXPECT_TRUE(form.unit.isOpen());
 }
 
 // A version number with its top bit set is a major of 128 or more, not a negative one.
@@ -208,11 +209,11 @@ TEST_F(ReadBack, UnreadableManufacturerDoesNotLeaveThePreviousUnitsVersion)
     sim::SimulatedUnit& second = attach(0x0205, protocoltest::EverySettingSet());
     second.failManufacturer = true;
     open(second);
-    protocol::ReadDeviceInfo(form);
+    handlers::ReadDeviceInfo(form);
 
     EXPECT_EQ(form.lblManuf.Caption(), "");
     EXPECT_EQ(form.lblProduct.Caption(), " KSQ-5528");
-    EXPECT_EQ(form.state.FirmwareText, "2.05");
+    EXPECT_EQ(protocol::FirmwareText(form.state.Firmware), "2.05");
     EXPECT_EQ(messages.size(), 1u);
     EXPECT_TRUE(second.receivedReports().empty());
 }
@@ -222,7 +223,7 @@ TEST_F(ReadBack, FailedConfigurationReadStillLoadsAndEnables)
     sim::SimulatedUnit& unit = attach(0x0107, protocoltest::EverySettingSet());
     unit.failGetFeature = true;
     open(unit);
-    protocol::ReadDeviceInfo(form);
+    handlers::ReadDeviceInfo(form);
 
     EXPECT_TRUE(form.state.ConfigLoaded);
     EXPECT_TRUE(windowEnabled());
@@ -236,6 +237,15 @@ TEST_F(ReadBack, FailedConfigurationReadStillLoadsAndEnables)
 // A unit answering with raw configuration bytes of the test's choosing.
 class RawConfigurationBus : public sim::SimulatedPlatform {
 public:
+    // A unit of this firmware with serial "RAW" and a 21-byte feature report.
+    void attachUnit(std::uint16_t version)
+    {
+        sim::UnitDescription d = sim::UnitOfThisBuild();
+        d.serial = U"RAW";
+        d.versionNumber = version;
+        d.featureReportLength = 21;
+        attach(d);
+    }
     std::optional<std::vector<std::uint8_t>> configuration;
     bool HidD_GetFeature(platform::HANDLE handle, std::uint8_t* buffer, std::uint32_t length) override
     {
@@ -250,15 +260,14 @@ TEST(ReadBackLayout, UnknownLayoutAppliesNothing)
 {
     RawConfigurationBus bus;
     app::MainWindow form(bus);
-    gnss::CreateSatelliteChartElements(form);
-    form.state.DeviceOpen = true;
+    handlers::CreateSatelliteChartElements(form);
+    bus.attachUnit(0x0107);
+    ASSERT_EQ(form.unit.open(u"RAW"), unit::UnitError::None);
     form.state.ScanFinished = true;
-    form.state.DeviceAttributes.VersionNumber = 0x0107;
-    form.state.Capabilities.FeatureReportByteLength = 21;
     form.FLL.setValueWithoutClick(1);
     // Layout 2, with every field of layout 1 set.
     bus.configuration = Bytes("00 02 00 FF FF FF FF FF FF FF FF 7F 08 40 00 00 00 00 00 00 01");
-    protocol::ReadDeviceInfo(form);
+    handlers::ReadDeviceInfo(form);
 
     EXPECT_TRUE(form.state.ConfigLoaded);
     EXPECT_EQ(form.Out1Freq.Text(), "");
@@ -286,14 +295,13 @@ TEST(ReadBackLayout, OptionalFieldsFollowTheFirmware)
     for (const Row& row : rows) {
         RawConfigurationBus bus;
         app::MainWindow form(bus);
-        gnss::CreateSatelliteChartElements(form);
-        form.state.DeviceOpen = true;
+        handlers::CreateSatelliteChartElements(form);
+        bus.attachUnit(row.version);
+        ASSERT_EQ(form.unit.open(u"RAW"), unit::UnitError::None);
         form.state.ScanFinished = true;
-        form.state.DeviceAttributes.VersionNumber = row.version;
-        form.state.Capabilities.FeatureReportByteLength = 21;
         // Layout 1: output on, 10 Hz, mask 0x41, model 8, antenna 23, FLL and low power on.
         bus.configuration = Bytes("00 01 10 00 00 00 00 0A 00 00 00 41 08 17 00 00 00 00 00 01 01");
-        protocol::ReadDeviceInfo(form);
+        handlers::ReadDeviceInfo(form);
 
         EXPECT_EQ(form.Out1Freq.Text(), "10") << row.version;
         EXPECT_EQ(form.FLL.Value(), 1) << row.version;
@@ -324,7 +332,7 @@ TEST_F(ReadBack, NoUnitOpenClearsTheIdentityAndReadsNothing)
     form.lblManuf.Caption(" Old");
     form.lblVersion.Caption(" 1.07");
     bus.clearCalls();
-    protocol::ReadDeviceInfo(form);
+    handlers::ReadDeviceInfo(form);
 
     EXPECT_EQ(form.lblManuf.Caption(), "");
     EXPECT_EQ(form.lblVersion.Caption(), "");
@@ -337,19 +345,16 @@ TEST_F(ReadBack, NoUnitOpenClearsTheIdentityAndReadsNothing)
 TEST_F(ReadBack, CommandsSentShowInTheNextReadBack)
 {
     sim::SimulatedUnit& unit = readUnit(0x0107, protocoltest::EverySettingSet());
-    protocol::CommandReport frequency(protocol::CommandCode::CmdSetFrequencyFractional,
-                                      form.state.Capabilities.FeatureReportByteLength);
-    frequency.u32(2, 0x40000000u).u32(6, 10);
-    protocol::SendCommand(form, frequency);
+    ASSERT_EQ(form.unit.setFrequency(10.25), unit::UnitError::None);
     form.GNSS_GLONASS.setValueWithoutClick(0);
     form.GNSS_BeiDou.setValueWithoutClick(1);
-    protocol::SendGnssSelection(form);
+    handlers::SendGnssSelection(form);
 
     close();
     for (ui::CheckBox* box : {&form.GNSS_GPS, &form.GNSS_SBAS, &form.GNSS_Galileo, &form.GNSS_BeiDou, &form.GNSS_GLONASS})
         box->setValueWithoutClick(0);
     open(unit);
-    protocol::ReadDeviceInfo(form);
+    handlers::ReadDeviceInfo(form);
     EXPECT_EQ(form.Out1Freq.Text(), "10.25");
     EXPECT_EQ(form.state.GnssMask, 0x09);
     EXPECT_EQ(form.GNSS_GPS.Value(), 1);

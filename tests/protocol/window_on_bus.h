@@ -1,5 +1,4 @@
-// The window on a simulated bus, as start-up leaves it, with units opened the way a successful open
-// leaves AppState: both handles, the attributes and the report lengths.
+// The window on a simulated bus, as start-up leaves it, with units opened through its unit session.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,8 +8,7 @@
 
 #include "window/control_state.h"
 #include "app/main_window.h"
-#include "gnss/satellite_chart.h"
-#include "sim/bus_walk.h"
+#include "handlers/satellite_chart.h"
 #include "sim/simulated_platform.h"
 
 namespace protocoltest {
@@ -21,7 +19,7 @@ protected:
     {
         form.runtime().messageBoxHook = [this](const ui::MessageBoxRequest& request) { messages.push_back(request); };
         form.state.ScanFinished = true;
-        gnss::CreateSatelliteChartElements(form);
+        handlers::CreateSatelliteChartElements(form);
         // As start-up does, so the first call applies the disabled window in full.
         form.state.ControlsEnabledState = true;
         window::SetControlsEnabled(form, false);
@@ -40,28 +38,19 @@ protected:
         return *units_.back();
     }
 
+    // Through the window's session, by the unit's serial number ("TVX" and its place on the bus).
     void open(sim::SimulatedUnit& unit)
     {
-        std::size_t index = 0;
-        while (units_[index] != &unit)
-            ++index;
-        window::AppState& state = form.state;
-        state.DevicePath = simtest::interfacePaths(bus).at(index);
-        state.DeviceHandle = simtest::open(bus, state.DevicePath);
-        state.OverlappedHandle = simtest::open(bus, state.DevicePath, platform::FILE_FLAG_OVERLAPPED);
-        bus.HidD_GetAttributes(state.DeviceHandle, state.DeviceAttributes);
-        state.Capabilities.InputReportByteLength = unit.description().inputReportLength;
-        state.Capabilities.FeatureReportByteLength = unit.description().featureReportLength;
-        state.DeviceOpen = true;
+        std::u16string serial;
+        for (const char32_t c : unit.description().serial)
+            serial += static_cast<char16_t>(c);
+        ASSERT_EQ(form.unit.open(serial), unit::UnitError::None);
     }
 
     void close()
     {
-        window::AppState& state = form.state;
-        bus.CloseHandle(state.DeviceHandle);
-        bus.CloseHandle(state.OverlappedHandle);
-        state.DeviceOpen = false;
-        state.ConfigLoaded = false;
+        form.unit.close();
+        form.state.ConfigLoaded = false;
     }
 
     sim::SimulatedPlatform bus;

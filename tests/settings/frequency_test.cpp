@@ -137,18 +137,33 @@ TEST_F(OpenUnit, ColourStaysUntilTheNextValidation)
 TEST_F(OpenUnit, ValidFrequencyIsNotSentWhileASendConditionFails)
 {
     open(Fractional);
-    for (bool window::AppState::*condition :
-         {&window::AppState::ScanFinished, &window::AppState::DeviceOpen, &window::AppState::ConfigLoaded}) {
-        for (std::int16_t minor : {4, 7}) {  // both encodings
-            form->state.FirmwareMinor = minor;
-            form->state.*condition = false;
+    struct Condition {
+        const char* name;
+        void (*set)(window::frmMain& form, bool holds);
+    };
+    const Condition conditions[] = {
+        {"ScanFinished", [](window::frmMain& f, bool holds) { f.state.ScanFinished = holds; }},
+        {"unit open",
+         [](window::frmMain& f, bool holds) {
+             if (holds)
+                 ASSERT_EQ(f.unit.open(u"TV0001"), unit::UnitError::None);
+             else
+                 f.unit.close();
+         }},
+        {"ConfigLoaded", [](window::frmMain& f, bool holds) { f.state.ConfigLoaded = holds; }},
+    };
+    for (const Condition& condition : conditions) {
+        for (std::uint16_t version : {0x0104, 0x0107}) {  // both encodings
+            SCOPED_TRACE(condition.name);
+            form->state.Firmware = {version};
+            condition.set(*form, false);
             form->Out1Freq.BackColor(Red);
             form->Out1Freq.Text("10000000");
             form->FindFreq.userClick();
             EXPECT_EQ(form->Out1Freq.BackColor(), White);
             EXPECT_TRUE(received().empty());
             EXPECT_TRUE(form->Out1Freq.hasFocus());
-            form->state.*condition = true;
+            condition.set(*form, true);
         }
     }
 }

@@ -1,7 +1,6 @@
 #include "open_unit.h"
 
 #include "protocol/hex.h"
-#include "sim/bus_walk.h"
 #include "ui/number_text.h"
 
 namespace settings_test {
@@ -48,8 +47,7 @@ void OpenUnit::open(std::uint16_t versionNumber, sim::UnitSettings settings)
     unit = &bus.attach(description, settings);
     form = std::make_unique<app::MainWindow>(bus);
 
-    const platform::HANDLE handle = simtest::open(bus, simtest::interfacePaths(bus).at(0));
-    ASSERT_NE(handle, platform::INVALID_HANDLE_VALUE);
+    ASSERT_EQ(form->unit.open(u"TV0001"), unit::UnitError::None);
 
     const int major = versionNumber >> 8;
     const int minor = versionNumber & 0xFF;
@@ -60,11 +58,7 @@ void OpenUnit::open(std::uint16_t versionNumber, sim::UnitSettings settings)
 
     window::AppState& state = form->state;
     state.ScanFinished = true;
-    state.DeviceHandle = handle;
-    state.Capabilities.FeatureReportByteLength = FeatureReportLength;
-    state.DeviceOpen = true;
-    state.FirmwareMajor = static_cast<std::int16_t>(major);
-    state.FirmwareMinor = static_cast<std::int16_t>(minor);
+    state.Firmware = form->unit.firmware();
 
     // The controls as the read-back and the control-state rules leave them. The focus is left nowhere,
     // so the tests see where the handlers put it.

@@ -1,7 +1,7 @@
-// A unit on the simulated bus, opened with CreateFileA, and the window in the state a successful open
-// and configuration read-back leave: the AppState fields set, the settings controls showing the unit's
+// A unit on the simulated bus, opened by the window's unit session, and the window in the state a
+// configuration read-back leaves: the AppState fields set, the settings controls showing the unit's
 // settings and enabled as the control-state rules enable them. Built directly, so these tests run
-// neither the enumeration nor the read-back.
+// neither the scan nor the read-back.
 #pragma once
 
 #include <cstdint>

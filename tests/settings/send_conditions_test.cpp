@@ -8,7 +8,7 @@ using settings_test::OpenUnit;
 
 struct Condition {
     const char* name;
-    bool window::AppState::*flag;
+    void (*fail)(window::frmMain& form);
 };
 
 void PrintTo(const Condition& condition, std::ostream* out) { *out << condition.name << " false"; }
@@ -18,7 +18,7 @@ class WithoutSending : public OpenUnit, public testing::WithParamInterface<Condi
 TEST_P(WithoutSending, EveryHandlerDoesItsWindowWorkAndSendsNothing)
 {
     open(0x0107, {.outputEnabled = false, .gnssMask = 0x0F, .dynamicModel = 0, .fll = true});
-    form->state.*GetParam().flag = false;
+    GetParam().fail(*form);
 
     form->OUT1EN.userClick();
     EXPECT_TRUE(form->FindFreq.Enabled());
@@ -51,8 +51,9 @@ TEST_P(WithoutSending, EveryHandlerDoesItsWindowWorkAndSendsNothing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Conditions, WithoutSending,
-                         testing::Values(Condition{"ConfigLoaded", &window::AppState::ConfigLoaded},
-                                         Condition{"DeviceOpen", &window::AppState::DeviceOpen}));
+                         testing::Values(Condition{"ConfigLoaded",
+                                                   [](window::frmMain& f) { f.state.ConfigLoaded = false; }},
+                                         Condition{"unit open", [](window::frmMain& f) { f.unit.close(); }}));
 
 // A send the unit refuses goes unnoticed: the box stays white, the mask and the model keep the new values.
 TEST_F(OpenUnit, FailedSendLeavesTheNewValuesRecorded)

@@ -3,8 +3,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "gnss/nav_messages.h"
-#include "gnss/ubx_parser.h"
+#include "handlers/nav_messages.h"
 
 namespace ubxdump {
 
@@ -60,17 +59,17 @@ std::string JsonFloat(float value)
 
 StreamDump::StreamDump(std::ostream& out) : out_(out), window_(os_)
 {
-    window_.form.UbxMessageHandled = [this](window::frmMain&, bool actedOn) {
+    window_.form.UbxMessageHandled = [this](window::frmMain&, const gnss::UbxFrame& frame, bool actedOn) {
         ++frames_;
         if (actedOn)
-            writeMessage();
+            writeMessage(frame.msgId);
     };
 }
 
 void StreamDump::feed(std::span<const std::uint8_t> bytes)
 {
     for (const std::uint8_t byte : bytes)
-        gnss::ParseUbxByte(window_.form, byte);
+        handlers::ParseUbxByte(window_.form, byte);
 }
 
 void StreamDump::finish()
@@ -78,11 +77,11 @@ void StreamDump::finish()
     out_ << "{\"frames\":" << frames_ << "}\n";
 }
 
-void StreamDump::writeMessage()
+void StreamDump::writeMessage(std::uint8_t msgId)
 {
     const window::frmMain& f = window_.form;
     const window::AppState& s = f.state;
-    switch (s.UbxId) {
+    switch (msgId) {
     case gnss::NavPvtId:
         out_ << "{\"msg\":\"NAV-PVT\",\"utc\":" << JsonString(withoutLeadingSpace(f.UTC.Caption()))
              << ",\"position\":" << JsonString(withoutLeadingSpace(f.GPSposition.Caption())) << "}\n";

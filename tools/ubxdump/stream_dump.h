@@ -33,7 +33,7 @@ public:
     window::frmMain& form() { return window_.form; }
 
 private:
-    void writeMessage();
+    void writeMessage(std::uint8_t msgId);
 
     std::ostream& out_;
     platform::NullPlatform os_;

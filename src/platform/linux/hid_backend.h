@@ -19,6 +19,12 @@ struct HidDeviceInfo {
 
 enum class HidString { SerialNumber, Manufacturer, Product };
 
+// What the enumeration knows of an interface without opening its node.
+struct HidInterfaceInfo {
+    HidDeviceInfo ids;
+    std::optional<std::u32string> serialNumber;
+};
+
 // One opened device node.
 class HidDevice {
 public:
@@ -40,11 +46,11 @@ public:
     virtual ~HidBackend() = default;
     // Paths of every HID interface present, in enumeration order.
     virtual std::vector<std::string> enumerate() = 0;
-    // Null when the path cannot be opened.
+    // Null when the path cannot be opened; errno then says why (EACCES: permission).
     virtual std::unique_ptr<HidDevice> open(const std::string& path) = 0;
-    // The IDs the system records for the interface at `path`, read without opening it (so also for a
-    // node this user may not open); none when no such interface is present.
-    virtual std::optional<HidDeviceInfo> describe(const std::string& path) = 0;
+    // What the system records for the interface at `path`, read without opening it (so also for a node
+    // this user may not open); none when no such interface is present.
+    virtual std::optional<HidInterfaceInfo> describe(const std::string& path) = 0;
 };
 
 std::unique_ptr<HidBackend> MakeHidapiBackend();

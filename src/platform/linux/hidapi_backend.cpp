@@ -117,25 +117,34 @@ public:
         return paths;
     }
 
+    std::optional<HidInterfaceInfo> describe(const std::string& path) override
+    {
+        // The enumeration reads sysfs, which every user may read.
+        const Utf8Strings utf8;
+        std::optional<HidInterfaceInfo> found;
+        hid_device_info* all = hid_enumerate(0, 0);
+        for (const hid_device_info* info = all; info != nullptr && !found; info = info->next) {
+            if (info->path == nullptr || path != info->path)
+                continue;
+            found.emplace();
+            found->ids = HidDeviceInfo{info->vendor_id, info->product_id, info->release_number};
+            if (info->serial_number != nullptr) {
+                std::u32string serial;
+                for (const wchar_t* c = info->serial_number; *c != L'\0'; ++c)
+                    serial.push_back(static_cast<char32_t>(*c));  // wchar_t is UTF-32 on Linux
+                found->serialNumber = serial;
+            }
+        }
+        hid_free_enumeration(all);
+        return found;
+    }
+
     std::unique_ptr<HidDevice> open(const std::string& path) override
     {
         hid_device* device = hid_open_path(path.c_str());
         if (device == nullptr)
             return nullptr;
         return std::make_unique<HidapiDevice>(device, path);
-    }
-
-    std::optional<HidDeviceInfo> describe(const std::string& path) override
-    {
-        // The enumeration reads sysfs, which every user may read.
-        std::optional<HidDeviceInfo> found;
-        hid_device_info* all = hid_enumerate(0, 0);
-        for (const hid_device_info* info = all; info != nullptr && !found; info = info->next) {
-            if (info->path != nullptr && path == info->path)
-                found = HidDeviceInfo{info->vendor_id, info->product_id, info->release_number};
-        }
-        hid_free_enumeration(all);
-        return found;
     }
 };
 

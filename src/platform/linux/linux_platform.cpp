@@ -181,16 +181,25 @@ HANDLE LinuxPlatform::CreateFileA(const char* path, std::uint32_t access, std::u
                                   std::uint32_t, std::uint32_t, HANDLE)
 {
     // Every open, overlapped or not, is a device of its own, as two Windows handles are.
+    lastError_ = ERROR_FILE_NOT_FOUND;
     if (path == nullptr || *path == '\0')
         return INVALID_HANDLE_VALUE;
     if ((access & (GENERIC_READ | GENERIC_WRITE)) == 0) {
         // As on Windows, access 0 reaches a device's attributes also where this user may not open it.
-        const auto info = backend_->describe(path);
-        return info ? store(QueryDevice{*info}) : INVALID_HANDLE_VALUE;
+        auto info = backend_->describe(path);
+        if (!info)
+            return INVALID_HANDLE_VALUE;
+        lastError_ = ERROR_SUCCESS;
+        return store(QueryDevice{std::move(*info)});
     }
+    errno = 0;
     std::unique_ptr<HidDevice> device = backend_->open(path);
-    if (device == nullptr)
+    if (device == nullptr) {
+        if (errno == EACCES || errno == EPERM)
+            lastError_ = ERROR_ACCESS_DENIED;
         return INVALID_HANDLE_VALUE;
+    }
+    lastError_ = ERROR_SUCCESS;
     OpenDevice open;
     open.device = std::move(device);
     return store(std::move(open));
@@ -248,7 +257,7 @@ bool LinuxPlatform::HidD_GetAttributes(HANDLE handle, HIDD_ATTRIBUTES& attribute
     if (OpenDevice* open = find<OpenDevice>(handle))
         info = open->device->info();
     else if (const QueryDevice* query = find<QueryDevice>(handle))
-        info = query->info;
+        info = query->info.ids;
     if (!info)
         return false;
     attributes.Size = sizeof(HIDD_ATTRIBUTES);
@@ -260,10 +269,13 @@ bool LinuxPlatform::HidD_GetAttributes(HANDLE handle, HIDD_ATTRIBUTES& attribute
 
 bool LinuxPlatform::getString(HANDLE handle, HidString which, void* buffer, std::uint32_t length)
 {
-    OpenDevice* open = find<OpenDevice>(handle);
-    if (open == nullptr || buffer == nullptr)
+    if (buffer == nullptr)
         return false;
-    const auto text = open->device->string(which);
+    std::optional<std::u32string> text;
+    if (OpenDevice* open = find<OpenDevice>(handle))
+        text = open->device->string(which);
+    else if (const QueryDevice* query = find<QueryDevice>(handle); query && which == HidString::SerialNumber)
+        text = query->info.serialNumber;
     if (!text)
         return false;
     WriteUtf16String(*text, buffer, length);

@@ -14,6 +14,7 @@
 
 #include "platform/linux/hid_backend.h"
 #include "platform/linux/system_clock.h"
+#include "platform/machine_platform.h"
 #include "platform/platform.h"
 #include "platform/report_descriptor.h"
 
@@ -21,8 +22,7 @@ namespace platform {
 
 class LinuxPlatform : public Platform {
 public:
-    // Opens a URL in the desktop's browser; false when it could not.
-    using UrlOpener = std::function<bool(const std::string& url)>;
+    using UrlOpener = platform::UrlOpener;
 
     // The machine's own: hidraw through hidapi, and its real clock.
     explicit LinuxPlatform(UrlOpener openUrl);
@@ -76,9 +76,9 @@ private:
         bool descriptorRead = false;
         std::optional<ReportLengths> lengths;  // nothing when the descriptor is unreadable or malformed
     };
-    // Opened with neither read nor write access: the device's attributes only, node left closed.
+    // Opened with neither read nor write access: what the enumeration knows, the node left closed.
     struct QueryDevice {
-        HidDeviceInfo info;
+        HidInterfaceInfo info;
     };
     struct Preparsed {
         ReportLengths lengths;

@@ -1,0 +1,141 @@
+#include "ctl/ctl.h"
+
+#include <CLI/CLI.hpp>
+
+#include "cli/command_line.h"
+#include "ctl/doctor.h"
+#include "ctl/exit_status.h"
+#include "ctl/metrics.h"
+#include "ctl/unit_commands.h"
+#include "ctl/unit_values.h"
+
+namespace ctl {
+
+namespace {
+
+// --output on|off and the like: a word for a flag.
+template <typename T>
+CLI::Option* AddChoice(CLI::App& app, const std::string& name, std::optional<T>& target,
+                       std::map<std::string, T> words, const std::string& help)
+{
+    return app.add_option_function<std::string>(
+                  name,
+                  [&target, words, name](const std::string& word) {
+                      const auto found = words.find(word);
+                      if (found == words.end())
+                          throw CLI::ValidationError(name, word + ": use " + words.begin()->first + " or " +
+                                                               std::next(words.begin())->first);
+                      target = found->second;
+                  },
+                  help)
+        ->type_name(words.begin()->first + "|" + std::next(words.begin())->first);
+}
+
+}  // namespace
+
+int Context::fail(int status, const std::string& message) const
+{
+    err << "tempravoxctl: " << message << '\n';
+    return status;
+}
+
+int Run(const std::vector<std::string>& args, platform::Platform& os, std::ostream& out, std::ostream& err,
+        const Environment& environment)
+{
+    CLI::App app;
+    cli::Describe(app, "tempravoxctl",
+                  "Lists, checks, sets and watches KSQ-5528 Tempravox units from a terminal, a script or a\n"
+                  "monitoring system. See tempravoxctl(1) for the exit statuses and the JSON fields.");
+    app.require_subcommand(0, 1);
+    Context context{os, out, err, environment};
+    std::optional<std::string> serial;
+    const auto addSerial = [&serial](CLI::App* command) {
+        command->add_option_function<std::string>(
+            "--serial", [&serial](const std::string& s) { serial = s; },
+            "The unit's serial number; needed when several are attached");
+    };
+    const auto addJson = [&context](CLI::App* command, const char* what) {
+        command->add_flag("--json", context.json, what);
+    };
+
+    CLI::App* list = app.add_subcommand("list", "Every attached unit: serial number, firmware and access");
+    addJson(list, "One JSON array of units");
+
+    CLI::App* status = app.add_subcommand("status", "A unit's identity, firmware and configuration");
+    addSerial(status);
+    addJson(status, "One JSON object");
+
+    std::uint64_t count = 0;
+    CLI::App* watch = app.add_subcommand("watch", "One line per navigation solution, until Ctrl-C");
+    addSerial(watch);
+    watch->add_option("--count", count, "Stop after this many solutions (0: never)")->check(CLI::NonNegativeNumber);
+    addJson(watch, "One JSON object per line (JSON Lines)");
+
+    Settings settings;
+    CLI::App* set = app.add_subcommand("set", "Change settings, each checked before anything is sent");
+    addSerial(set);
+    set->add_option_function<double>(
+        "--frequency", [&settings](double hz) { settings.frequencyHz = hz; }, "Output frequency in hertz")
+        ->type_name("HZ");
+    AddChoice<bool>(*set, "--output", settings.output, {{"on", true}, {"off", false}}, "RF output on or off");
+    AddChoice<bool>(*set, "--power", settings.lowPower, {{"low", true}, {"normal", false}}, "Output power");
+    AddChoice<bool>(*set, "--fll", settings.fll, {{"on", true}, {"off", false}}, "FLL mode");
+    set->add_option_function<std::string>(
+           "--gnss",
+           [&settings](const std::string& text) {
+               settings.constellations = ParseConstellations(text);
+               if (!settings.constellations)
+                   throw CLI::ValidationError("--gnss", text + ": use gps, sbas, galileo, beidou, glonass or none");
+           },
+           "Constellations, separated by commas: gps, sbas, galileo, beidou, glonass; or none")
+        ->type_name("LIST");
+    set->add_option_function<std::string>(
+           "--model",
+           [&settings](const std::string& name) {
+               settings.dynamicModel = ParseDynamicModel(name);
+               if (!settings.dynamicModel)
+                   throw CLI::ValidationError("--model", name + ": use stationary, portable or airborne");
+           },
+           "Receiver dynamic model: stationary, portable or airborne")
+        ->type_name("NAME");
+    addJson(set, "The status afterwards as one JSON object");
+
+    bool confirmed = false;
+    CLI::App* reset = app.add_subcommand("reset", "Factory defaults; without --yes only says what it would do");
+    addSerial(reset);
+    reset->add_flag("--yes", confirmed, "Do it");
+    addJson(reset, "The status afterwards as one JSON object");
+
+    CLI::App* doctor = app.add_subcommand("doctor", "Why a unit is or is not reachable, and how to fix it");
+    addJson(doctor, "One JSON object");
+
+    CLI::App* metrics = app.add_subcommand("metrics", "Every unit's state in the Prometheus text format");
+
+    if (const auto exit = cli::Parse(app, args, out, err))
+        return *exit;
+
+    if (app.get_subcommands().empty())
+        return context.fail(ExitUsage, "a subcommand is needed: list, status, watch, set, reset, doctor or metrics "
+                                       "(see tempravoxctl --help)");
+    if (list->parsed())
+        return List(context);
+    if (doctor->parsed())
+        return Doctor(context);
+    if (metrics->parsed())
+        return Metrics(context);
+    if (set->parsed() && !settings.any())
+        return context.fail(ExitUsage, "set: nothing to set (see tempravoxctl set --help)");
+
+    unit::UnitSession session(os);
+    if (const auto failed = OpenUnit(context, serial, session))
+        return *failed;
+    if (status->parsed())
+        return Status(context, session);
+    if (watch->parsed())
+        return Watch(context, session, count);
+    if (set->parsed())
+        return Set(context, session, settings);
+    return Reset(context, session, confirmed);
+}
+
+}  // namespace ctl

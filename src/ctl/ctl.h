@@ -1,0 +1,47 @@
+// tempravoxctl's command layer: the whole program but the machine, so that it runs on any platform
+// and streams (the simulated bus and string streams in tests, the machine and the terminal in main).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace ctl {
+
+// Who runs the program, for doctor's verdict on the device nodes.
+struct User {
+    std::uint32_t uid = 0;
+    std::vector<std::uint32_t> gids;  // primary and supplementary
+    std::string name;
+};
+
+// What the commands need beyond the platform.
+struct Environment {
+    std::filesystem::path root = "/";  // doctor reads dev/, sys/, etc/, lib/, usr/lib/, run/, proc/ below it
+    User user;
+    std::function<bool()> stopRequested = [] { return false; };  // Ctrl-C: watch ends cleanly
+};
+
+// Runs `tempravoxctl args...` (the arguments after the program name); data goes to `out`, errors to
+// `err`. Returns the exit status.
+int Run(const std::vector<std::string>& args, platform::Platform& os, std::ostream& out, std::ostream& err,
+        const Environment& environment);
+
+// Shared by the subcommands.
+struct Context {
+    platform::Platform& os;
+    std::ostream& out;
+    std::ostream& err;
+    const Environment& environment;
+    bool json = false;
+
+    // "tempravoxctl: <message>" on standard error; returns `status`.
+    int fail(int status, const std::string& message) const;
+};
+
+}  // namespace ctl

@@ -1,0 +1,44 @@
+// The unit's values as a terminal shows them and as JSON carries them: one place for every name and
+// field, so the text and the JSON of each command agree.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "protocol/configuration_report.h"
+#include "unit/navigation.h"
+#include "unit/unit_listing.h"
+#include "unit/unit_session.h"
+
+namespace ctl {
+
+// Unit strings for a terminal: control characters (which could move the cursor or recolour the
+// screen) become U+FFFD.
+std::string TerminalText(const std::string& utf8);
+
+// "gps,sbas,galileo,glonass"; "none" for an empty mask.
+std::string ConstellationText(std::uint8_t mask);
+// Names separated by commas, in any case; "none" alone for no constellation. Nothing for an unknown name.
+std::optional<std::uint8_t> ParseConstellations(const std::string& text);
+// "stationary", "portable", "airborne"; nothing for a code without a name.
+std::optional<std::string> DynamicModelName(std::uint8_t code);
+std::optional<std::uint8_t> ParseDynamicModel(const std::string& name);
+// Shortest text that reads back as the same value, with a point: "10000000.5".
+std::string HertzText(double hertz);
+
+// The JSON objects, field by field as the manual page lists them.
+nlohmann::json ListingJson(const unit::UnitListing& listing);
+nlohmann::json StatusJson(const unit::UnitSession& session, const unit::UnitIdentity& identity,
+                          const protocol::Configuration& configuration);
+nlohmann::json SolutionJson(const unit::NavigationSolution& solution, std::uint8_t statusFlags);
+
+// Aligned "name  value" lines of the same status.
+std::string StatusText(const unit::UnitSession& session, const unit::UnitIdentity& identity,
+                       const protocol::Configuration& configuration);
+// One line: "2024-02-29T00:00:06.000Z  fix 3d  47.3768870 8.5416940 408.2 m  sats 9/14  C/N0 38.2 dBHz".
+std::string SolutionText(const unit::NavigationSolution& solution);
+
+}  // namespace ctl

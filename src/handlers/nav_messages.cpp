@@ -1,0 +1,82 @@
+#include "handlers/nav_messages.h"
+
+#include <cstdio>
+
+#include "handlers/computer_clock.h"
+#include "handlers/satellite_chart.h"
+#include "protocol/input_report.h"
+#include "ui/number_text.h"
+#include "window/main_window.h"
+
+namespace handlers {
+
+void WindowStream::status(std::uint8_t flags)
+{
+    form_.state.StatusFlags = flags;
+    if (!(flags & protocol::StatusAntennaOk)) {
+        form_.Status.Caption(" GPS antenna shorted");
+        form_.Status.BackStyle(1);  // opaque: the light-red back colour shows
+    } else if (flags & protocol::StatusGpsSignalOk) {
+        form_.Status.Caption(" GPS signal OK");
+        form_.Status.BackStyle(0);
+    } else {
+        form_.Status.Caption(" No GPS signal");
+        form_.Status.BackStyle(1);
+    }
+}
+
+void WindowStream::pvt(const gnss::NavPvt& pvt)
+{
+    auto& s = form_.state;
+    if (s.SetClockArmed && pvt.utcValid())
+        SetClockFromPvt(form_, pvt);
+    s.Latitude = static_cast<double>(pvt.lat) * 1e-7;
+    s.Longitude = static_cast<double>(pvt.lon) * 1e-7;
+    s.AltitudeMetres = static_cast<double>(pvt.hMSL) * 0.001;
+    form_.GPSposition.Caption(PositionText(s.Latitude, s.Longitude, s.AltitudeMetres, form_.runtime().DecimalSeparator));
+    form_.runtime().DoEvents();
+    s.PositionValid = true;
+    if (pvt.utcValid()) {
+        form_.UTC.Caption(UtcText(pvt));
+        form_.runtime().DoEvents();
+    } else {
+        form_.UTC.Caption(" Unknown");
+    }
+}
+
+void WindowStream::clock(const gnss::NavClock& clock) { form_.state.ClockDrift = clock.clkD; }
+
+void WindowStream::sat(const gnss::NavSat& sat) { UpdateSatelliteChart(form_, sat); }
+
+void WindowStream::frame(const gnss::UbxFrame& frame, bool navigation)
+{
+    if (form_.UbxMessageHandled)
+        form_.UbxMessageHandled(form_, frame, navigation);
+}
+
+void ParseUbxByte(frmMain& form, std::uint8_t byte)
+{
+    WindowStream sink(form);
+    form.unit.feed({&byte, 1}, sink);
+}
+
+std::string PositionText(double latitude, double longitude, double altitudeMetres, char decimalSeparator)
+{
+    std::string text = " ";
+    text += ui::FormatFixed(latitude, 6, decimalSeparator);
+    text += ", ";
+    text += ui::FormatFixed(longitude, 6, decimalSeparator);
+    text += ", ";
+    text += ui::FormatFixed(altitudeMetres, 0, decimalSeparator);
+    return text;
+}
+
+std::string UtcText(const gnss::NavPvt& pvt)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, " %u.%02u.%02u %02u:%02u:%02u", unsigned{pvt.year}, unsigned{pvt.month},
+                  unsigned{pvt.day}, unsigned{pvt.hour}, unsigned{pvt.min}, unsigned{pvt.sec});
+    return text;
+}
+
+}  // namespace handlers

@@ -1,0 +1,70 @@
+// Navigation solutions as plain values: NAV-PVT, NAV-CLOCK and NAV-SAT of one epoch put together.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "unit/stream_sink.h"
+
+namespace unit {
+
+struct SatelliteValue {
+    std::uint8_t gnssId = 0;
+    std::uint8_t svId = 0;
+    std::uint8_t cnoDbHz = 0;
+    std::int8_t elevationDeg = 0;
+    bool used = false;  // in the navigation solution
+};
+
+struct NavigationSolution {
+    std::uint32_t iTOW = 0;  // ms, the epoch
+    // NAV-PVT
+    bool utcValid = false;  // date and time valid and fully resolved
+    std::string utc;        // "2024-02-29T00:00:01.000Z" when valid, empty otherwise
+    std::uint8_t fixType = 0;
+    bool fixOk = false;
+    double latitudeDeg = 0;
+    double longitudeDeg = 0;
+    double altitudeMslM = 0;
+    // NAV-CLOCK, when it came with the epoch
+    std::optional<std::int32_t> clockBiasNs;
+    std::optional<std::int32_t> clockDriftNsPerS;
+    // NAV-SAT, when it came with the epoch
+    std::optional<std::vector<SatelliteValue>> satellites;
+
+    int satellitesUsed() const;
+    int satellitesSeen() const;  // heard: C/N0 above 0
+    double meanCnoDbHz() const;  // over the satellites used; 0 with none
+};
+
+// "none", "dead reckoning", "2d", "3d", "gnss+dead reckoning", "time only"; "unknown" otherwise.
+const char* FixText(std::uint8_t fixType);
+
+// Puts the three messages of an epoch together and hands on a solution once its NAV-PVT, NAV-CLOCK
+// and NAV-SAT have all come, or when the next epoch begins before they did (a solution always has its
+// NAV-PVT). Status flags are kept from the last read.
+class SolutionCollector : public StreamSink {
+public:
+    explicit SolutionCollector(std::function<void(const NavigationSolution&)> onSolution);
+
+    void status(std::uint8_t flags) override { statusFlags_ = flags; }
+    void pvt(const gnss::NavPvt& message) override;
+    void clock(const gnss::NavClock& message) override;
+    void sat(const gnss::NavSat& message) override;
+
+    std::uint8_t statusFlags() const { return statusFlags_; }
+
+private:
+    void beginEpoch(std::uint32_t iTOW);
+    void handOnWhenComplete();
+
+    std::function<void(const NavigationSolution&)> onSolution_;
+    std::optional<NavigationSolution> current_;
+    bool hasPvt_ = false;
+    std::uint8_t statusFlags_ = 0;
+};
+
+}  // namespace unit

@@ -1,0 +1,85 @@
+// Navigation solutions put together from the simulated receiver's stream, and from epochs that lack a
+// message.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "sim/simulated_platform.h"
+#include "sim/simulated_receiver.h"
+#include "unit/navigation.h"
+#include "unit/unit_session.h"
+
+namespace {
+
+TEST(SolutionCollector, PutsEachEpochOfTheReceiverTogether)
+{
+    sim::SimulatedPlatform bus;
+    sim::UnitDescription d = sim::UnitOfThisBuild();
+    d.serial = U"NAV";
+    sim::SimulatedUnit& unit = bus.attach(d);
+    unit.setReceiver(std::make_unique<sim::SimulatedReceiver>(7));
+    unit::UnitSession session(bus);
+    ASSERT_EQ(session.open(u"NAV"), unit::UnitError::None);
+    ASSERT_EQ(session.setNavigationMessageRates(1), unit::UnitError::None);
+
+    std::vector<unit::NavigationSolution> solutions;
+    unit::SolutionCollector collector([&](const unit::NavigationSolution& s) { solutions.push_back(s); });
+    for (int i = 0; i < 1000 && solutions.size() < 8; ++i) {
+        bus.advance(20);
+        ASSERT_EQ(session.poll(collector), unit::UnitError::None);
+    }
+
+    ASSERT_EQ(solutions.size(), 8u);
+    for (const unit::NavigationSolution& s : solutions) {
+        EXPECT_TRUE(s.clockDriftNsPerS.has_value());
+        EXPECT_TRUE(s.satellites.has_value());
+    }
+    EXPECT_EQ(solutions[1].iTOW - solutions[0].iTOW, sim::SimulatedReceiver::SolutionIntervalMs);
+    // Warming up: no fix, no time; then a 3D fix at the antenna's position.
+    EXPECT_EQ(solutions[0].fixType, gnss::NavPvtNoFix);
+    EXPECT_FALSE(solutions[0].utcValid);
+    EXPECT_EQ(solutions[0].satellitesUsed(), 0);
+    const unit::NavigationSolution& fixed = solutions.back();
+    EXPECT_EQ(fixed.fixType, gnss::NavPvtFix3D);
+    EXPECT_TRUE(fixed.fixOk);
+    EXPECT_TRUE(fixed.utcValid);
+    EXPECT_EQ(fixed.utc.size(), std::string("2024-02-29T00:00:01.000Z").size());
+    EXPECT_NEAR(fixed.latitudeDeg, sim::SimulatedReceiver::FixLatitude * 1e-7, 1e-9);
+    EXPECT_NEAR(fixed.longitudeDeg, sim::SimulatedReceiver::FixLongitude * 1e-7, 1e-9);
+    EXPECT_NEAR(fixed.altitudeMslM, sim::SimulatedReceiver::FixHeightMsl * 1e-3, 1e-9);
+    EXPECT_GT(fixed.satellitesUsed(), 3);
+    EXPECT_GE(fixed.satellitesSeen(), fixed.satellitesUsed());
+    EXPECT_GT(fixed.meanCnoDbHz(), 20);
+}
+
+TEST(SolutionCollector, AnEpochWithoutClockOrSatellitesIsHandedOnWhenTheNextBegins)
+{
+    std::vector<unit::NavigationSolution> solutions;
+    unit::SolutionCollector collector([&](const unit::NavigationSolution& s) { solutions.push_back(s); });
+    gnss::NavPvt pvt;
+    pvt.iTOW = 1000;
+    collector.pvt(pvt);
+    gnss::NavClock clock;
+    clock.iTOW = 1000;
+    collector.clock(clock);
+    EXPECT_TRUE(solutions.empty());
+
+    pvt.iTOW = 2000;
+    collector.pvt(pvt);
+    ASSERT_EQ(solutions.size(), 1u);
+    EXPECT_EQ(solutions[0].iTOW, 1000u);
+    EXPECT_TRUE(solutions[0].clockDriftNsPerS.has_value());
+    EXPECT_FALSE(solutions[0].satellites.has_value());
+    EXPECT_EQ(solutions[0].meanCnoDbHz(), 0);
+
+    // A clock and satellites of an epoch without NAV-PVT make no solution.
+    clock.iTOW = 5000;
+    collector.clock(clock);
+    gnss::NavSat sat;
+    sat.iTOW = 6000;
+    collector.sat(sat);
+    EXPECT_EQ(solutions.size(), 2u);  // the 2000 epoch, handed on when 5000 began
+    EXPECT_EQ(solutions[1].iTOW, 2000u);
+}
+
+}  // namespace
