@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "app/main_window.h"
-#include "hid/unit_notice.h"
+#include "handlers/unit_notice.h"
 #include "platform/linux/linux_platform.h"
 
 namespace {
@@ -370,7 +370,7 @@ void Denied(uid_t uid)
           "no spinning",
           "interval " + std::to_string(f.Timer.Interval()) + " ms, " + std::to_string(w.ticks) + " ticks, "
               + std::to_string(static_cast<int>(cpu * 1000)) + " ms of CPU in " + std::to_string(ms) + " ms");
-    Check(f.state.UnitsDenied == 1 && f.UnitNotice.Visible() && f.UnitNotice.Caption() == hid::UnitDeniedNotice,
+    Check(f.state.UnitsDenied == 1 && f.UnitNotice.Visible() && f.UnitNotice.Caption() == handlers::UnitDeniedNotice,
           "the window says a unit is attached that this user may not open", f.UnitNotice.Caption());
     f.userClose();
     f.runtime().DoEvents();

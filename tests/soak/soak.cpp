@@ -27,6 +27,7 @@
 #include "app/main_window.h"
 #include "gnss/ubx_parser.h"
 #include "protocol/command_reports.h"
+#include "protocol/constellations.h"
 #include "protocol/dynamic_model.h"
 #include "sim/simulated_platform.h"
 #include "sim/simulated_receiver.h"
@@ -37,7 +38,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 // A false header hides at most this much of the stream after it: header, longest payload, checksum.
-constexpr std::uint64_t ShadowBytes = 6 + gnss::UbxMaxPayloadLength + 2;
+constexpr std::uint64_t ShadowBytes = 6 + gnss::UbxParser::MaxPayload + 2;
 // A frame the unit has produced reaches the window within this time, unless a fault takes it.
 constexpr std::uint64_t InFlightMs = 300;
 // A frame not decoded this long after it was produced is lost.
@@ -188,7 +189,7 @@ public:
             receivers_[i]->attachedAtMs = bus_.nowMs();
             units_[i]->setReceiver(std::move(receiver));
         }
-        form_.UbxMessageHandled = [this](window::frmMain& f, bool) { decoded(f.state); };
+        form_.UbxMessageHandled = [this](window::frmMain&, const gnss::UbxFrame& frame, bool) { decoded(frame); };
     }
 
     int run()
@@ -259,9 +260,9 @@ private:
     {
         const window::AppState& s = form_.state;
         const int picked = form_.SerNo.ListIndex();
-        if (!s.DeviceOpen || picked < 0 || static_cast<std::size_t>(picked) >= s.ListedSerials.size())
+        if (!form_.unit.isOpen() || picked < 0 || static_cast<std::size_t>(picked) >= s.ListedUnits.size())
             return -1;
-        return s.ListedSerials[static_cast<std::size_t>(picked)] == u"SOAK-A" ? 0 : 1;
+        return s.ListedUnits[static_cast<std::size_t>(picked)].serial == u"SOAK-A" ? 0 : 1;
     }
 
     // After each tick or user action: what is open, the handles, and a read-back just made.
@@ -280,7 +281,7 @@ private:
                 receivers_[i]->recording = i == open;
             listening_ = open;
         }
-        check(bus_.openHandles() == (form_.state.DeviceOpen ? 2 : 0), "handles open: " + std::to_string(bus_.openHandles()));
+        check(bus_.openHandles() == (form_.unit.isOpen() ? 2 : 0), "handles open: " + std::to_string(bus_.openHandles()));
         check(bus_.openDeviceInfoSets() == 0 && bus_.heldPreparsedData() == 0, "a device-information set is held");
         const bool loaded = form_.state.ConfigLoaded;
         if (loaded && !configLoaded_ && open >= 0)
@@ -307,13 +308,12 @@ private:
         check(shown, "the read-back does not show the unit's settings");
     }
 
-    void decoded(const window::AppState& s)
+    void decoded(const gnss::UbxFrame& ubx)
     {
         const int open = openUnit();
         if (open < 0)
             return;
-        const std::size_t length = static_cast<std::size_t>(std::max<std::int16_t>(s.UbxPayloadLength, 0));
-        const std::uint64_t hash = frameHash(s.UbxClass, s.UbxId, s.UbxPayload.data(), length);
+        const std::uint64_t hash = frameHash(ubx.msgClass, ubx.msgId, ubx.payload.data(), ubx.payload.size());
         auto& frames = receivers_[open]->frames;
         const auto match = std::find_if(frames.begin(), frames.end(), [&](const Emitted& f) { return f.hash == hash; });
         if (match == frames.end()) {
@@ -444,7 +444,7 @@ private:
         case Fault::HostileLength: {
             // Beyond the longest frame (dropped at once), or the longest itself (hides the most).
             const auto length = static_cast<std::uint16_t>(
-                uniform(0, 1) == 0 ? uniform(gnss::UbxMaxPayloadLength + 1, 0xFFFF) : gnss::UbxMaxPayloadLength);
+                uniform(0, 1) == 0 ? uniform(gnss::UbxParser::MaxPayload + 1, 0xFFFF) : gnss::UbxParser::MaxPayload);
             spliceInto(open, {0xB5, 0x62, 0x01, 0x07, static_cast<std::uint8_t>(length),
                               static_cast<std::uint8_t>(length >> 8)});
             break;
