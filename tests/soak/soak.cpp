@@ -459,7 +459,7 @@ private:
         case Fault::Count:
             break;
         }
-        if (injected) {
+        if (injected && kind != Fault::Count) {
             ++faults_[static_cast<int>(kind)];
             if (kind != Fault::Unplug && kind != Fault::SettingWhileUnplugged)
                 faultEnded(now);
