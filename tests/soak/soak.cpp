@@ -460,7 +460,9 @@ private:
             break;
         }
         if (injected) {
-            ++faults_[static_cast<int>(kind)];
+            // Checked, though kind < Count always: GCC 12 at -O2 warns of an out-of-bounds subscript otherwise.
+            if (const auto index = static_cast<std::size_t>(kind); index < std::size(faults_))
+                ++faults_[index];
             if (kind != Fault::Unplug && kind != Fault::SettingWhileUnplugged)
                 faultEnded(now);
         }
