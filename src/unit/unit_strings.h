@@ -17,11 +17,8 @@ std::u16string UnitString(const std::uint8_t* buffer, std::size_t size);
 // As the window shows it: the low byte of each code unit, up to the first code unit whose low byte is 0,
 // at most 50 characters. Bytes 128 to 255 are kept as they are (one 8-bit code-page character each).
 std::string UnitStringText(const std::u16string& text);
-std::string UnitStringText(const std::uint8_t* buffer, std::size_t size);
 
 // UTF-8 for a terminal or JSON: an unpaired surrogate becomes U+FFFD.
 std::string Utf8(const std::u16string& text);
-// The serial a user typed (UTF-8) as the unit reports it; invalid UTF-8 becomes U+FFFD.
-std::u16string Utf16(const std::string& utf8);
 
 }  // namespace unit

@@ -40,6 +40,8 @@ const CommandCase Cases[] = {
      ctl::ExitOk, "TVX1\t1.07\tok\nTVX2\t2.00\trefused firmware\nTVX3\t1.07\tpermission denied\nTVX4\t1.07\tunusable\n",
      "", 0},
     {"list: none", {"list"}, {}, ctl::ExitOk, "", "", 0},
+    {"list: a serial's control characters shown as U+FFFD", {"list"}, {"TVX\x1b[2J 0107"}, ctl::ExitOk,
+     "TVX\xEF\xBF\xBD[2J\t1.07\tok\n", "", 0},
     {"list --json", {"list", "--json"}, {"TVX1 0107"}, ctl::ExitOk,
      "[{\"access\":\"ok\",\"firmware\":\"1.07\",\"path\":\"...", "", 0},
     {"status", {"status"}, {"TVX1 0107"}, ctl::ExitOk, StatusOf107, "", 0},

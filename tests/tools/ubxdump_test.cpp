@@ -112,21 +112,6 @@ TEST(Ubxdump, UnwritableOutputIsExitOneWithTheReason)
     std::remove(err.c_str());
 }
 
-TEST(UbxdumpJson, StringsAreEscaped)
-{
-    EXPECT_EQ(ubxdump::JsonString("2017.07.19 08:50:00"), "\"2017.07.19 08:50:00\"");
-    EXPECT_EQ(ubxdump::JsonString("a\"b\\c"), "\"a\\\"b\\\\c\"");
-    EXPECT_EQ(ubxdump::JsonString(std::string("\n\t\x01", 3)), "\"\\u000a\\u0009\\u0001\"");
-}
-
-TEST(UbxdumpJson, TwipsKeepTheirFractionAndWholeNumbersGetPointZero)
-{
-    EXPECT_EQ(ubxdump::JsonFloat(950), "950.0");
-    EXPECT_EQ(ubxdump::JsonFloat(0), "0.0");
-    EXPECT_EQ(ubxdump::JsonFloat(616.6667f), "616.6667");
-    EXPECT_EQ(ubxdump::JsonFloat(1012.5f), "1012.5");
-}
-
 TEST(UbxdumpStream, PrintsNegativeDriftAndCountsEveryPassedFrame)
 {
     std::ostringstream out;

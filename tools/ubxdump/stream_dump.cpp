@@ -1,13 +1,19 @@
 #include "tools/ubxdump/stream_dump.h"
 
-#include <charconv>
 #include <cstdio>
+
+#include <nlohmann/json.hpp>
 
 #include "handlers/nav_messages.h"
 
 namespace ubxdump {
 
 namespace {
+
+// Fields in the order written; twips as float, printed as the shortest text that reads back as the same
+// float, whole numbers with ".0".
+using Json = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool, std::int64_t, std::uint64_t,
+                                  float>;
 
 std::string withoutLeadingSpace(const std::string& caption)
 {
@@ -21,41 +27,7 @@ std::string hexColour(ui::Color c)
     return text;
 }
 
-std::string shortestFloat(float value)
-{
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, result.ptr);
-}
-
 }  // namespace
-
-std::string JsonString(const std::string& text)
-{
-    std::string json = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            json += '\\';
-            json += c;
-        } else if (byte < 0x20) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", unsigned{byte});
-            json += escape;
-        } else {
-            json += c;
-        }
-    }
-    return json + "\"";
-}
-
-std::string JsonFloat(float value)
-{
-    std::string text = shortestFloat(value);
-    if (text.find_first_of(".en") == std::string::npos)
-        text += ".0";
-    return text;
-}
 
 StreamDump::StreamDump(std::ostream& out) : out_(out), window_(os_)
 {
@@ -74,33 +46,40 @@ void StreamDump::feed(std::span<const std::uint8_t> bytes)
 
 void StreamDump::finish()
 {
-    out_ << "{\"frames\":" << frames_ << "}\n";
+    out_ << Json{{"frames", frames_}}.dump() << '\n';
 }
 
 void StreamDump::writeMessage(std::uint8_t msgId)
 {
     const window::frmMain& f = window_.form;
     const window::AppState& s = f.state;
+    Json line;
     switch (msgId) {
     case gnss::NavPvtId:
-        out_ << "{\"msg\":\"NAV-PVT\",\"utc\":" << JsonString(withoutLeadingSpace(f.UTC.Caption()))
-             << ",\"position\":" << JsonString(withoutLeadingSpace(f.GPSposition.Caption())) << "}\n";
-        return;
+        line = {{"msg", "NAV-PVT"},
+                {"utc", withoutLeadingSpace(f.UTC.Caption())},
+                {"position", withoutLeadingSpace(f.GPSposition.Caption())}};
+        break;
     case gnss::NavClockId:
-        out_ << "{\"msg\":\"NAV-CLOCK\",\"clockDrift\":" << s.ClockDrift << "}\n";
-        return;
+        line = {{"msg", "NAV-CLOCK"}, {"clockDrift", s.ClockDrift}};
+        break;
     case gnss::NavSatId: {
-        out_ << "{\"msg\":\"NAV-SAT\",\"satellitesUsed\":" << s.SatellitesUsed << ",\"averageCno\":" << s.AverageCno
-             << ",\"bars\":[";
+        Json bars = Json::array();
         for (int i = 0; i < s.SatellitesUsed; ++i)
-            out_ << (i ? "," : "") << JsonFloat(f.Sat(i).Height());
-        out_ << "],\"averageHeight\":" << shortestFloat(f.Sat_average.Height())
-             << ",\"averageColor\":" << JsonString(hexColour(f.Sat_average.FillColor())) << "}\n";
-        return;
+            bars.push_back(f.Sat(i).Height());
+        line = {{"msg", "NAV-SAT"},
+                {"satellitesUsed", s.SatellitesUsed},
+                {"averageCno", s.AverageCno},
+                {"bars", bars},
+                // Rounded to whole twips by the chart.
+                {"averageHeight", static_cast<std::int64_t>(f.Sat_average.Height())},
+                {"averageColor", hexColour(f.Sat_average.FillColor())}};
+        break;
     }
     default:
         return;
     }
+    out_ << line.dump() << '\n';
 }
 
 }  // namespace ubxdump

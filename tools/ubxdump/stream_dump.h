@@ -1,5 +1,5 @@
 // What the window makes of a UBX byte stream, as JSON lines: one object for every NAV-PVT, NAV-CLOCK
-// and NAV-SAT that HandleUbxMessage acts on, in stream order, then the count of frames that passed
+// and NAV-SAT that the window acts on, in stream order, then the count of frames that passed
 // their checksum.
 //   {"msg":"NAV-PVT","utc":"<UTC caption>","position":"<GPSposition caption>"}
 //   {"msg":"NAV-CLOCK","clockDrift":<ClockDrift>}
@@ -40,11 +40,5 @@ private:
     HeadlessWindow window_;
     std::uint64_t frames_ = 0;
 };
-
-// A JSON string literal, quotes included.
-std::string JsonString(const std::string& text);
-// A twips value as a JSON number: the shortest text that reads back as the same float, with ".0" on
-// whole numbers ("950.0", "1012.5").
-std::string JsonFloat(float value);
 
 }  // namespace ubxdump
