@@ -40,8 +40,9 @@ StreamDump::StreamDump(std::ostream& out) : out_(out), window_(os_)
 
 void StreamDump::feed(std::span<const std::uint8_t> bytes)
 {
-    for (const std::uint8_t byte : bytes)
-        handlers::ParseUbxByte(window_.form, byte);
+    // What ParseUbxByte does byte by byte, for the whole chunk at once.
+    handlers::WindowStream sink(window_.form);
+    window_.form.unit.feed(bytes, sink);
 }
 
 void StreamDump::finish()

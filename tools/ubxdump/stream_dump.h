@@ -25,7 +25,7 @@ public:
     StreamDump(const StreamDump&) = delete;
     StreamDump& operator=(const StreamDump&) = delete;
 
-    // Every byte goes to ParseUbxByte, in order.
+    // Every byte goes through the window's unit session into the window, in order.
     void feed(std::span<const std::uint8_t> bytes);
     // Writes the frame count line.
     void finish();
