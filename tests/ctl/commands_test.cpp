@@ -106,8 +106,8 @@ TEST_P(Commands, PrintTheirDataAndErrorsAndExitWithTheirStatus)
 {
     const CommandCase& c = GetParam();
     std::vector<sim::SimulatedUnit*> units;
-    for (const std::string& spec : c.units) {
-        std::istringstream words(spec);
+    for (const std::string& description : c.units) {
+        std::istringstream words(description);
         std::string serial, version, fault;
         words >> serial >> version >> fault;
         sim::UnitDescription d = sim::UnitOfThisBuild();
