@@ -243,46 +243,37 @@ UnitError UnitSession::poll(StreamSink& sink)
     return UnitError::None;
 }
 
-void UnitSession::feed(std::span<const std::uint8_t> stream, StreamSink& sink)
+void UnitSession::handleFrame(const gnss::UbxFrame& frame, StreamSink& sink)
 {
-    for (const std::uint8_t byte : stream)
-        takeStreamByte(byte, sink);
-}
-
-void UnitSession::takeStreamByte(std::uint8_t byte, StreamSink& sink)
-{
-    ++counters_.streamBytes;
-    parser_.push(byte, [&](const gnss::UbxFrame& frame) {
-        ++counters_.frames;
-        bool navigation = false;
-        if (frame.msgClass == gnss::UbxClassNav) {
-            switch (frame.msgId) {
-            case gnss::NavPvtId:
-                if (const auto pvt = gnss::DecodeNavPvt(frame.payload)) {
-                    navigation = true;
-                    sink.pvt(*pvt);
-                }
-                break;
-            case gnss::NavClockId:
-                if (const auto clock = gnss::DecodeNavClock(frame.payload)) {
-                    navigation = true;
-                    sink.clock(*clock);
-                }
-                break;
-            case gnss::NavSatId:
-                if (const auto sat = gnss::DecodeNavSat(frame.payload)) {
-                    navigation = true;
-                    sink.sat(*sat);
-                }
-                break;
-            default:
-                break;
+    ++counters_.frames;
+    bool navigation = false;
+    if (frame.msgClass == gnss::UbxClassNav) {
+        switch (frame.msgId) {
+        case gnss::NavPvtId:
+            if (const auto pvt = gnss::DecodeNavPvt(frame.payload)) {
+                navigation = true;
+                sink.pvt(*pvt);
             }
+            break;
+        case gnss::NavClockId:
+            if (const auto clock = gnss::DecodeNavClock(frame.payload)) {
+                navigation = true;
+                sink.clock(*clock);
+            }
+            break;
+        case gnss::NavSatId:
+            if (const auto sat = gnss::DecodeNavSat(frame.payload)) {
+                navigation = true;
+                sink.sat(*sat);
+            }
+            break;
+        default:
+            break;
         }
-        if (navigation)
-            ++counters_.navigationMessages;
-        sink.frame(frame, navigation);
-    });
+    }
+    if (navigation)
+        ++counters_.navigationMessages;
+    sink.frame(frame, navigation);
 }
 
 }  // namespace unit

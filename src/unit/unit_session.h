@@ -76,12 +76,22 @@ public:
     // frame as it completes. A failed read closes the session (the unit is gone or failing).
     [[nodiscard]] UnitError poll(StreamSink& sink);
     // Receiver stream bytes from elsewhere (a capture), through the same parser.
-    void feed(std::span<const std::uint8_t> stream, StreamSink& sink);
+    void feed(std::span<const std::uint8_t> stream, StreamSink& sink)
+    {
+        for (const std::uint8_t byte : stream)
+            takeStreamByte(byte, sink);
+    }
     const StreamCounters& counters() const { return counters_; }
     std::uint8_t statusFlags() const { return statusFlags_; }
 
 private:
-    void takeStreamByte(std::uint8_t byte, StreamSink& sink);
+    // Inline, so that the bytes between and inside frames (nearly all) cost no call.
+    void takeStreamByte(std::uint8_t byte, StreamSink& sink)
+    {
+        ++counters_.streamBytes;
+        parser_.push(byte, [&](const gnss::UbxFrame& frame) { handleFrame(frame, sink); });
+    }
+    void handleFrame(const gnss::UbxFrame& frame, StreamSink& sink);
     UnitError checkSettable() const;
     UnitError checkSettable(bool firmwareHasIt) const;
 
