@@ -25,7 +25,7 @@ for target in "${targets[@]}"; do
     # maximal input reports.
     case $target in
         ubx_stream) max_len=8192 ;;
-        input_report) max_len=16384 ;;
+        input_report | hidraw_input) max_len=16384 ;;
         *) max_len=4096 ;;
     esac
     mkdir -p "$build/fuzz-corpus/$target"
