@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "protocol/firmware.h"
+#include "sim/simulated_receiver.h"
 #include "build_config.h"
 #include "fuzz_input.h"
 #include "handlers/nav_messages.h"
@@ -91,22 +92,6 @@ void checkMapUrl(const std::string& url)
     fuzz::check(IsPlainNumber(point.substr(0, comma)) && IsPlainNumber(point.substr(comma + 1)));
 }
 
-// One UBX frame of class 1 (navigation) around the payload, with its checksum.
-std::vector<std::uint8_t> NavFrame(std::uint8_t id, const std::vector<std::uint8_t>& payload)
-{
-    std::vector<std::uint8_t> frame{0xB5, 0x62, 0x01, id, static_cast<std::uint8_t>(payload.size() & 0xFF),
-                                    static_cast<std::uint8_t>(payload.size() >> 8)};
-    frame.insert(frame.end(), payload.begin(), payload.end());
-    std::uint8_t a = 0, b = 0;
-    for (std::size_t i = 2; i < frame.size(); ++i) {
-        a = static_cast<std::uint8_t>(a + frame[i]);
-        b = static_cast<std::uint8_t>(b + a);
-    }
-    frame.push_back(a);
-    frame.push_back(b);
-    return frame;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -130,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     form.Out1Freq.userEdit(typed);
     while (!input.empty()) {
         const std::uint8_t id = input.u8();
-        for (const std::uint8_t byte : NavFrame(id, input.bytes(input.u16())))
+        for (const std::uint8_t byte : sim::UbxFrame(0x01, id, input.bytes(input.u16())))
             handlers::ParseUbxByte(form, byte);
     }
 
