@@ -149,7 +149,9 @@ Check UdevRuleCheck(const fs::path& root)
 {
     const std::string vendor = "idVendor}==\"" + Hex4(config::UnitVendorId) + "\"";
     const std::string product = "idProduct}==\"" + Hex4(config::UnitProductId) + "\"";
-    for (const char* folder : {"etc/udev/rules.d", "usr/lib/udev/rules.d", "lib/udev/rules.d"}) {
+    // Where udev reads rules; `cmake --install` of a source build writes to usr/local/lib.
+    for (const char* folder : {"etc/udev/rules.d", "run/udev/rules.d", "usr/local/lib/udev/rules.d",
+                               "usr/lib/udev/rules.d", "lib/udev/rules.d"}) {
         std::error_code ignored;
         for (const fs::directory_entry& entry : fs::directory_iterator(root / folder, ignored)) {
             if (entry.path().extension() != ".rules")

@@ -117,6 +117,13 @@ TEST_F(Doctor, GroupAndSeatAclGrantAccess)
     EXPECT_EQ(verdicts()[2], (std::pair<std::string, bool>{"access", true}));
 }
 
+TEST_F(Doctor, RuleOfASourceInstallUnderUsrLocalCounts)
+{
+    write("usr/local/lib/udev/rules.d/70-tempravox.rules",
+          "ATTRS{idVendor}==\"1209\", ATTRS{idProduct}==\"0001\", TAG+=\"uaccess\"\n");
+    EXPECT_EQ(verdicts()[2], (std::pair<std::string, bool>{"udev rule", true}));
+}
+
 TEST_F(Doctor, NoHidrawNoUnitNoClockRight)
 {
     fs::remove_all(root / "sys/class/hidraw");
