@@ -125,8 +125,10 @@ Check NodeAccessCheck(const fs::path& root, const UnitNode& node, const User& us
 {
     const fs::path path = root / "dev" / node.name;
     const std::string shown = "/dev/" + node.name;
-    const std::string reinstall =
-        "install the tempravox package (it brings the udev rule), then unplug the unit and plug it in again";
+    // The rule tags the node for the seat's user only; someone on ssh or a remote desktop needs a group rule.
+    const std::string fix =
+        "with the udev rule installed (see the udev rule check): sudo udevadm trigger --subsystem-match=hidraw; "
+        "from a session that is not the seat's, give the node to a group of yours (README, Reaching a real unit)";
     struct stat info {};
     if (stat(path.c_str(), &info) != 0)
         return {"access", false, shown + " does not exist", "sudo udevadm trigger --subsystem-match=hidraw"};
@@ -142,7 +144,7 @@ Check NodeAccessCheck(const fs::path& root, const UnitNode& node, const User& us
         return {"access", true, shown + " (" + owner + ") may be read and written by " + who, ""};
     if (AclGrants(path, user))
         return {"access", true, shown + " (" + owner + ") may be read and written by " + who + " through its ACL", ""};
-    return {"access", false, shown + " (" + owner + ") may not be read and written by " + who, reinstall};
+    return {"access", false, shown + " (" + owner + ") may not be read and written by " + who, fix};
 }
 
 Check UdevRuleCheck(const fs::path& root)

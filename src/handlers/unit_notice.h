@@ -13,8 +13,8 @@ inline constexpr const char* NoUnitNotice =
     "(some carry power only).";
 inline constexpr const char* UnitDeniedNotice =
     "A KSQ-5528 is attached, but this user may not open it.\n\nInstall the tempravox package, or copy its udev "
-    "rule 70-tempravox.rules to /etc/udev/rules.d/ and run \"udevadm control --reload\" as root; then unplug "
-    "the unit and plug it in again.";
+    "rule 70-tempravox.rules to /etc/udev/rules.d/ and run \"udevadm control --reload\" and \"udevadm trigger "
+    "-s hidraw\" as root. The rule serves the user at the machine's seat; for a remote session see the README.";
 inline constexpr const char* UnitRefusedNotice =
     "A KSQ-5528 is attached, but its report lengths cannot be used.\n\nIt is left alone until it is unplugged.";
 
