@@ -16,3 +16,6 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+
+# The windows preset builds Release at -O2: at -O3 GCC 12 warns falsely of out-of-bounds copies inside
+# std::vector::insert (-Warray-bounds), and debug information would slow the CI build by half again.

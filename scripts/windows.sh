@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows build on a Debian 12 machine: cross-compiles the programs with mingw-w64 (statically) in
-# build-windows and runs the toolkit-free tests, the program checks and the window smoke test under
-# Wine through CTest.
+# build-windows and runs, through CTest and under Wine, the toolkit-free tests, the program checks, the
+# window smoke test and the packages' check, which builds build-windows/tempravox-<version>-win64-setup.exe
+# and build-windows/tempravox-<version>-win64.zip.
 #   scripts/windows.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."

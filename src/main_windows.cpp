@@ -1,5 +1,7 @@
 // tempravox on Windows: the window on the machine's own HID units, drawn with plain Win32. It reads no
 // files or settings, and no command line but --help and --version.
+#include <cstdio>
+
 #include "app/main_window.h"
 #include "cli/command_line.h"
 #include "platform/machine_platform.h"
@@ -7,6 +9,12 @@
 
 int main(int argc, char* argv[])
 {
+    // A window program has no console of its own: the answer to --help, --version or a mistake goes
+    // to the console it was started from.
+    if (argc > 1 && AttachConsole(ATTACH_PARENT_PROCESS)) {
+        std::freopen("CONOUT$", "w", stdout);
+        std::freopen("CONOUT$", "w", stderr);
+    }
     CLI::App options;
     cli::Describe(options, "tempravox",
                   "Sets up and watches a KSQ-5528 Tempravox USB frequency reference: its output\n"
