@@ -42,25 +42,6 @@ HBRUSH Resources::brush(COLORREF colour)
     return made;
 }
 
-bool IsWindowedKind(Kind kind)
-{
-    switch (kind) {
-    case Kind::CheckBox:
-    case Kind::ComboBox:
-    case Kind::TextBox:
-    case Kind::CommandButton:
-    case Kind::PictureBox:
-        return true;
-    case Kind::Label:
-    case Kind::Shape:
-    case Kind::Line:
-    case Kind::Image:
-    case Kind::Timer:
-        break;
-    }
-    return false;
-}
-
 void SetToolTip(Resources& resources, const ControlView& view, const RECT& place)
 {
     if (resources.toolTips == nullptr || view.control->ToolTipText().empty())

@@ -73,9 +73,6 @@ std::unique_ptr<ControlView> CreateView(Control& control, HWND container, Resour
 // Runs the view's mirror with its own notifications ignored meanwhile.
 void Mirror(ControlView& view);
 
-// Boxes, lists, buttons and picture boxes; labels, shapes, lines and images are lightweight.
-bool IsWindowedKind(Kind kind);
-
 // Registers the control with the tool tips: a window of its own, or a rectangle of its container.
 void SetToolTip(Resources& resources, const ControlView& view, const RECT& place);
 

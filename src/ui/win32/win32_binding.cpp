@@ -48,8 +48,7 @@ void Dispatch(MSG& message)
     DispatchMessageW(&message);
 }
 
-}  // namespace
-
+// The yield: every pending message is handled, then it returns.
 void ProcessPendingMessages()
 {
     MSG message;
@@ -61,6 +60,8 @@ void ProcessPendingMessages()
         Dispatch(message);
     }
 }
+
+}  // namespace
 
 struct Binding::Impl {
     Impl(Binding& owner, Form& form) : owner(owner), form(form), resources(Scale{ScreenDpi()}) {}

@@ -38,7 +38,4 @@ private:
 // exit code.
 int RunForm(Form& form);
 
-// Lets the message loop run once: every pending message is handled, then it returns.
-void ProcessPendingMessages();
-
 }  // namespace ui::win32
