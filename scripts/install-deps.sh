@@ -16,7 +16,7 @@ packages=(
     prometheus
     clang libclang-rt-14-dev llvm
     qemu-system-x86 libusbredirparser-dev busybox-static cpio python3
-    g++-mingw-w64-x86-64-posix googletest wine wine64 nsis zip
+    g++-mingw-w64-x86-64-posix googletest wine wine64 nsis
 )
 missing=()
 for package in "${packages[@]}"; do
