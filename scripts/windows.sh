@@ -10,4 +10,8 @@ scripts/install-deps.sh
 # shellcheck disable=SC2086
 cmake --preset windows ${TEMPRAVOX_CMAKE_ARGS:-}
 cmake --build --preset windows
-ctest --preset windows -j "$(nproc)"
+status=0
+ctest --preset windows -j "$(nproc)" || status=$?
+# The build's Wine session ends with the run.
+WINEPREFIX="$PWD/build-windows/wineprefix" wineserver -k 2>/dev/null || true
+exit $status
