@@ -263,7 +263,9 @@ DWORD AlignmentStyle(Alignment alignment)
 void MakeTextBox(ControlView& view, Resources& resources)
 {
     auto& box = static_cast<TextBox&>(*view.control);
-    view.window = CreateChild(L"EDIT", ES_AUTOHSCROLL | WS_TABSTOP, WS_EX_CLIENTEDGE, view.container, resources);
+    // Created with its alignment: not every edit control takes a new one later.
+    view.window = CreateChild(L"EDIT", ES_AUTOHSCROLL | WS_TABSTOP | AlignmentStyle(box.alignment()), WS_EX_CLIENTEDGE,
+                              view.container, resources);
     SetWindowSubclass(view.window, TextBoxKeys, SubclassId, reinterpret_cast<DWORD_PTR>(new TextBoxInput{&view, &box}));
     // What was last mirrored, so the caret moves only when the model moves it.
     auto focusRequestsSeen = std::make_shared<std::uint64_t>(0);
