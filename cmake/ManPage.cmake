@@ -4,6 +4,9 @@
 include(GNUInstallDirs)
 
 function(tempravox_add_man_page program section)
+    if(WIN32)
+        return()  # Windows programs carry their help in --help and the README
+    endif()
     set(page ${CMAKE_CURRENT_BINARY_DIR}/man/${program}.${section})
     configure_file(${PROJECT_SOURCE_DIR}/docs/man/${program}.${section} ${page} @ONLY)
     add_custom_command(OUTPUT ${page}.gz

@@ -2,7 +2,8 @@
 # Installs what building, running, testing and packaging the utility needs on Debian 12. Does nothing
 # (and asks for no password) when all of it is installed already.
 # The end-to-end tests boot a QEMU guest (qemu-system-x86, busybox-static, cpio) around simulated
-# units on usb-redir (libusbredirparser-dev).
+# units on usb-redir (libusbredirparser-dev). The Windows build needs mingw-w64, GoogleTest's sources,
+# Wine and NSIS.
 set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config git file
@@ -15,6 +16,7 @@ packages=(
     prometheus
     clang libclang-rt-14-dev llvm
     qemu-system-x86 libusbredirparser-dev busybox-static cpio python3
+    g++-mingw-w64-x86-64-posix googletest wine wine64 nsis
 )
 missing=()
 for package in "${packages[@]}"; do

@@ -13,6 +13,9 @@ void Describe(CLI::App& app, const std::string& name, const std::string& descrip
 {
     app.name(name);
     app.description(description);
+    // CLI11 takes "/name" for an option on Windows; a path that starts with "/" is a path everywhere,
+    // and the options are spelled as on Linux.
+    app.allow_windows_style_options(false);
     app.set_version_flag("--version", name + " " + ProgramVersion(), "Print the version and exit");
 }
 

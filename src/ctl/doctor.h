@@ -1,5 +1,5 @@
-// doctor: why a unit is or is not reachable on this Linux machine, read from its /dev, /sys, udev rule
-// folders and /proc under Environment::root. Each problem comes with the command that fixes it.
+// doctor: why a unit is or is not reachable on this machine, and how to fix each problem. The checks
+// are the operating system's (doctor_linux.cpp, doctor_windows.cpp); the report is the same.
 #pragma once
 
 #include <string>
@@ -16,6 +16,10 @@ struct Check {
     std::string fix;  // empty when ok
 };
 
+// The checks of the build's operating system.
+std::vector<Check> DiagnoseMachine(const Context& context);
+
+// Linux: read from /dev, /sys, the udev rule folders and /proc under Environment::root.
 std::vector<Check> Diagnose(const Environment& environment);
 
 // Exit 0 only when every check is ok.

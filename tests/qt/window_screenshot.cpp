@@ -14,29 +14,12 @@
 #include <memory>
 
 #include "app/main_window.h"
-#include "sim/simulated_platform.h"
-#include "sim/simulated_receiver.h"
+#include "screenshot_scene.h"
 #include "ui/qt/qt_binding.h"
 
-namespace {
-
-constexpr int PollMs = 10;
-constexpr int RunMs = 10000;
-
-void AttachUnit(sim::SimulatedPlatform& bus)
-{
-    sim::UnitDescription description = sim::UnitOfThisBuild();
-    description.versionNumber = 0x0107;
-    description.serial = U"TVX107C";
-    description.manufacturer = U"Tempravox";
-    description.product = U"KSQ-5528 Tempravox";
-    sim::UnitSettings settings;
-    settings.frequencyHz = 10000000;
-    sim::SimulatedUnit& unit = bus.attach(description, settings);
-    unit.setReceiver(std::make_unique<sim::SimulatedReceiver>(107));
-}
-
-}  // namespace
+using screenshot::AttachUnit;
+using screenshot::PollMs;
+using screenshot::RunMs;
 
 int main(int argc, char* argv[])
 {

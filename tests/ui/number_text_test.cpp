@@ -42,11 +42,21 @@ void expectConversions()
 
 TEST(NumberText, FollowsTheSeparatorGiven) { expectConversions(); }
 
+// Switches the C library's numbers to a German locale, which writes a decimal comma.
+bool UseCommaLocale()
+{
+#ifdef _WIN32
+    return std::setlocale(LC_NUMERIC, "German_Germany.1252") != nullptr;
+#else
+    // The build generates the locale beside the tests when the machine can (localedef).
+    setenv("LOCPATH", TEMPRAVOX_TEST_LOCALE_DIR, 1);
+    return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+#endif
+}
+
 TEST(NumberText, IgnoresACommaLocaleOfTheCLibrary)
 {
-    // The build generates a German locale beside the tests when the machine can (localedef).
-    setenv("LOCPATH", TEMPRAVOX_TEST_LOCALE_DIR, 1);
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+    if (!UseCommaLocale())
         GTEST_SKIP() << "no comma locale could be generated";
     expectConversions();
     std::setlocale(LC_NUMERIC, "C");

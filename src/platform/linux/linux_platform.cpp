@@ -13,6 +13,7 @@
 #include "platform/linux/kernel_release.h"
 #include "platform/linux/os_release.h"
 #include "platform/linux/system_time.h"
+#include "platform/shell_open.h"
 #include "platform/utf16_string.h"
 
 namespace platform {
@@ -34,34 +35,8 @@ std::uint32_t ReadU32Le(const std::uint8_t* bytes)
 constexpr NTSTATUS STATUS_UNSUCCESSFUL = static_cast<NTSTATUS>(0xC0000001u);
 constexpr std::uint8_t VER_NT_WORKSTATION = 1;
 
-// ShellExecuteA: any result above 32 means success; ERROR_FILE_NOT_FOUND otherwise.
+// ShellExecuteA: any result above 32 means success.
 constexpr std::intptr_t ShellExecuteOpened = 42;
-constexpr std::intptr_t ShellExecuteRefused = 2;
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        const char c = text[i];
-        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        if (lower != prefix[i])
-            return false;
-    }
-    return true;
-}
-
-bool EqualsIgnoringCase(std::string_view text, std::string_view lowerCase)
-{
-    return text.size() == lowerCase.size() && StartsWithIgnoringCase(text, lowerCase);
-}
-
-// Only web addresses go to the browser: nothing the unit or a position could put together may start a
-// program or open a local file.
-bool IsWebUrl(std::string_view url)
-{
-    return StartsWithIgnoringCase(url, "http://") || StartsWithIgnoringCase(url, "https://");
-}
 
 }  // namespace
 
@@ -390,8 +365,7 @@ std::optional<std::string> LinuxPlatform::DescribeOperatingSystem()
 std::intptr_t LinuxPlatform::ShellExecuteA(void*, const char* operation, const char* file, const char*, const char*,
                                            int)
 {
-    if (operation == nullptr || !EqualsIgnoringCase(operation, "open") || file == nullptr || !IsWebUrl(file)
-        || !openUrl_)
+    if (!IsWebUrlOpen(operation, file) || !openUrl_)
         return ShellExecuteRefused;
     return openUrl_(file) ? ShellExecuteOpened : ShellExecuteRefused;
 }

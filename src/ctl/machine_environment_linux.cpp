@@ -1,0 +1,48 @@
+#include "ctl/machine_environment.h"
+
+#include <grp.h>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+
+namespace ctl {
+
+namespace {
+
+std::atomic<bool> stopRequested{false};
+
+extern "C" void RequestStop(int) { stopRequested = true; }
+
+User CurrentUser()
+{
+    User user;
+    user.uid = getuid();
+    user.gids.push_back(getgid());
+    const int count = getgroups(0, nullptr);
+    std::vector<gid_t> groups(count > 0 ? static_cast<std::size_t>(count) : 0);
+    if (count > 0 && getgroups(count, groups.data()) == count)
+        user.gids.insert(user.gids.end(), groups.begin(), groups.end());
+    if (const passwd* entry = getpwuid(user.uid))
+        user.name = entry->pw_name;
+    return user;
+}
+
+}  // namespace
+
+Environment MachineEnvironment()
+{
+    // Ctrl-C, a closed terminal or a service manager's stop end `watch` after the line it is printing.
+    struct sigaction action {};
+    action.sa_handler = RequestStop;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
+
+    Environment environment;
+    environment.user = CurrentUser();
+    environment.stopRequested = [] { return stopRequested.load(); };
+    return environment;
+}
+
+}  // namespace ctl

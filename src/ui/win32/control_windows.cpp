@@ -1,0 +1,403 @@
+#include "ui/win32/control_windows.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "ui/form.h"
+#include "ui/win32/model_text.h"
+
+namespace ui::win32 {
+
+Resources::~Resources()
+{
+    for (auto& [key, font] : fonts_)
+        DeleteObject(font);
+    for (auto& [key, brush] : brushes_)
+        DeleteObject(brush);
+}
+
+HFONT Resources::font(const Font& font)
+{
+    // The requested family at the requested point size, at the screen's dpi.
+    const int height = -static_cast<int>(std::lround(font.pointSize * scale.dpi / 72.0));
+    const auto key = std::make_pair(font.family, height);
+    if (const auto found = fonts_.find(key); found != fonts_.end())
+        return found->second;
+    const HFONT made =
+        CreateFontW(height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, ToWide(font.family).c_str());
+    fonts_[key] = made;
+    return made;
+}
+
+HBRUSH Resources::brush(COLORREF colour)
+{
+    if (const auto found = brushes_.find(colour); found != brushes_.end())
+        return found->second;
+    const HBRUSH made = CreateSolidBrush(colour);
+    brushes_[colour] = made;
+    return made;
+}
+
+void SetToolTip(Resources& resources, const ControlView& view, const RECT& place)
+{
+    if (resources.toolTips == nullptr || view.control->ToolTipText().empty())
+        return;
+    static std::vector<std::wstring> texts;  // the tool tips keep a pointer to each text
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_SUBCLASS;
+    if (view.window != nullptr) {
+        tool.uFlags |= TTF_IDISHWND;
+        tool.hwnd = resources.formWindow;
+        tool.uId = reinterpret_cast<UINT_PTR>(view.window);
+    } else {
+        tool.hwnd = view.container;
+        tool.uId = reinterpret_cast<UINT_PTR>(view.control);
+        tool.rect = place;
+    }
+    TOOLINFOW known = tool;
+    known.lpszText = nullptr;
+    if (SendMessageW(resources.toolTips, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&known))) {
+        if (view.window == nullptr)
+            SendMessageW(resources.toolTips, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&tool));
+        return;
+    }
+    texts.push_back(ToWide(view.control->ToolTipText()));
+    tool.lpszText = texts.back().data();
+    SendMessageW(resources.toolTips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+namespace {
+
+constexpr UINT_PTR SubclassId = 1;
+
+// Place, size (never below zero), Enabled and Visible.
+void MirrorPlacement(const ControlView& view, const Resources& resources, int extraHeight = 0)
+{
+    const Control& control = *view.control;
+    const Scale& scale = resources.scale;
+    const int width = std::max(0, scale.pixels(control.Width()));
+    const int height = std::max(0, scale.pixels(control.Height())) + extraHeight;
+    SetWindowPos(view.window, nullptr, scale.pixels(control.Left()), scale.pixels(control.Top()), width, height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    EnableWindow(view.window, control.Enabled());
+    ShowWindow(view.window, control.Visible() ? SW_SHOWNA : SW_HIDE);
+}
+
+void MirrorCaption(HWND window, const std::string& caption)
+{
+    const std::wstring wanted = ToWide(caption);
+    const int length = GetWindowTextLengthW(window);
+    std::wstring shown(static_cast<std::size_t>(length) + 1, L'\0');
+    GetWindowTextW(window, shown.data(), length + 1);
+    shown.resize(static_cast<std::size_t>(length));
+    if (shown != wanted)
+        SetWindowTextW(window, wanted.c_str());
+}
+
+std::wstring WindowText(HWND window)
+{
+    const int length = GetWindowTextLengthW(window);
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    GetWindowTextW(window, text.data(), length + 1);
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
+HWND CreateChild(const wchar_t* windowClass, DWORD style, DWORD extendedStyle, HWND container, Resources& resources)
+{
+    return CreateWindowExW(extendedStyle, windowClass, L"", WS_CHILD | WS_CLIPSIBLINGS | style, 0, 0, 0, 0, container,
+                           reinterpret_cast<HMENU>(resources.nextId++), GetModuleHandleW(nullptr), nullptr);
+}
+
+// A check box: the model toggles the value when the click reaches it; the box shows what the model
+// holds (BS_CHECKBOX, not BS_AUTOCHECKBOX, never checks itself).
+void MakeCheckBox(ControlView& view, Resources& resources)
+{
+    auto& box = static_cast<CheckBox&>(*view.control);
+    view.window = CreateChild(L"BUTTON", BS_CHECKBOX | WS_TABSTOP, 0, view.container, resources);
+    view.mirror = [&view, &box, &resources] {
+        MirrorPlacement(view, resources);
+        MirrorCaption(view.window, box.Caption());
+        SendMessageW(view.window, BM_SETCHECK, box.Value() != 0 ? BST_CHECKED : BST_UNCHECKED, 0);
+    };
+    view.command = [&view, &box](WORD code) {
+        if (code != BN_CLICKED)
+            return;
+        box.userClick();
+        Mirror(view);  // the click may wait, or be refused by a control disabled meanwhile
+    };
+}
+
+// A wheel turned over a list that does not hold the focus must not change it; the list that holds
+// the focus takes it as a selection by the user.
+LRESULT CALLBACK ListWheel(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR)
+{
+    if ((message == WM_MOUSEWHEEL || message == WM_MOUSEHWHEEL) && GetFocus() != window)
+        return 0;
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+void MakeComboBox(ControlView& view, Resources& resources)
+{
+    auto& list = static_cast<ComboBox&>(*view.control);
+    view.window = CreateChild(L"COMBOBOX", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, view.container, resources);
+    SetWindowSubclass(view.window, ListWheel, SubclassId, 0);
+    auto shown = std::make_shared<std::vector<std::string>>();
+    view.mirror = [&view, &list, &resources, shown] {
+        // The window's height includes the dropped-down list; the closed field keeps the control's.
+        // The field's item height leaves room for its three-pixel frame above and below.
+        const int itemHeight = std::max(1, resources.scale.pixels(list.Height()) - 6);
+        if (SendMessageW(view.window, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0) != itemHeight)
+            SendMessageW(view.window, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), itemHeight);
+        MirrorPlacement(view, resources, resources.scale.pixels(200 * 15));
+        if (*shown != list.items()) {
+            SendMessageW(view.window, CB_RESETCONTENT, 0, 0);
+            for (const std::string& item : list.items())
+                SendMessageW(view.window, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ToWide(item).c_str()));
+            *shown = list.items();
+        }
+        if (SendMessageW(view.window, CB_GETCURSEL, 0, 0) != list.ListIndex())
+            SendMessageW(view.window, CB_SETCURSEL, static_cast<WPARAM>(list.ListIndex()), 0);
+    };
+    view.command = [&view, &list](WORD code) {
+        // A choice is taken when made: with the list closed at each change (keys, wheel), with it open
+        // when the user picks an item, not while the highlight moves.
+        const bool dropped = SendMessageW(view.window, CB_GETDROPPEDSTATE, 0, 0) != 0;
+        if (!(code == CBN_SELENDOK || (code == CBN_SELCHANGE && !dropped)))
+            return;
+        const auto index = static_cast<int>(SendMessageW(view.window, CB_GETCURSEL, 0, 0));
+        if (index < 0)
+            return;
+        list.userSelect(index);
+        Mirror(view);  // the list shows the model's selection, whether or not the choice was taken yet
+    };
+}
+
+// A key's character code as the KeyPress event carries it: 8-bit, Enter 13, Backspace 8; none (-1)
+// for Delete.
+int CharacterCode(WPARAM character)
+{
+    if (character == 0x7f)
+        return -1;
+    return character > 0xff ? '?' : static_cast<int>(character);
+}
+
+struct TextBoxInput {
+    ControlView* view;
+    TextBox* box;
+};
+
+// Text first, as the caret position is clamped to the model's text; taking the text may rewrite the
+// box (a character the code page lacks), which puts the caret back where the user left it.
+void TakeUserEdit(ControlView& view, TextBox& box)
+{
+    if (view.mirroring)
+        return;
+    DWORD caret = 0;
+    SendMessageW(view.window, EM_GETSEL, 0, reinterpret_cast<LPARAM>(&caret));
+    const std::string edited = ToModelText(WindowText(view.window));
+    if (edited != box.Text())
+        box.userEdit(edited);
+    box.SelStart(static_cast<int>(caret));
+}
+
+// KeyPress comes before the key changes the text, and the key still reaches the box; Enter, which a
+// one-line box has no use for, is kept from it (and from the dialog keys, which would take it as
+// the default button's).
+LRESULT CALLBACK TextBoxKeys(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
+{
+    auto* input = reinterpret_cast<TextBoxInput*>(data);
+    switch (message) {
+    case WM_GETDLGCODE:
+        if (lParam != 0 && reinterpret_cast<const MSG*>(lParam)->message == WM_KEYDOWN
+            && reinterpret_cast<const MSG*>(lParam)->wParam == VK_RETURN)
+            return DLGC_WANTALLKEYS | DefSubclassProc(window, message, wParam, lParam);
+        break;
+    case WM_CHAR: {
+        const int code = CharacterCode(wParam);
+        if (code >= 0)
+            input->box->userKeyPress(code);
+        if (wParam == '\r')
+            return 0;
+        const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+        TakeUserEdit(*input->view, *input->box);
+        return result;
+    }
+    case WM_KEYDOWN:
+    case WM_LBUTTONUP:
+    case WM_MOUSEMOVE: {
+        // The caret moves with arrows, Home, End and the mouse, and the model follows it.
+        const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+        if (message != WM_MOUSEMOVE || (wParam & MK_LBUTTON) != 0)
+            TakeUserEdit(*input->view, *input->box);
+        return result;
+    }
+    case WM_NCDESTROY:
+        RemoveWindowSubclass(window, TextBoxKeys, SubclassId);
+        delete input;
+        break;
+    default:
+        break;
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+DWORD AlignmentStyle(Alignment alignment)
+{
+    switch (alignment) {
+    case Alignment::Right:
+        return ES_RIGHT;
+    case Alignment::Center:
+        return ES_CENTER;
+    case Alignment::Left:
+        break;
+    }
+    return ES_LEFT;
+}
+
+void MakeTextBox(ControlView& view, Resources& resources)
+{
+    auto& box = static_cast<TextBox&>(*view.control);
+    // Created with its alignment: not every edit control takes a new one later.
+    view.window = CreateChild(L"EDIT", ES_AUTOHSCROLL | WS_TABSTOP | AlignmentStyle(box.alignment()), WS_EX_CLIENTEDGE,
+                              view.container, resources);
+    SetWindowSubclass(view.window, TextBoxKeys, SubclassId, reinterpret_cast<DWORD_PTR>(new TextBoxInput{&view, &box}));
+    // What was last mirrored, so the caret moves only when the model moves it.
+    auto focusRequestsSeen = std::make_shared<std::uint64_t>(0);
+    auto selStartSeen = std::make_shared<int>(-1);
+    view.mirror = [&view, &box, &resources, focusRequestsSeen, selStartSeen] {
+        MirrorPlacement(view, resources);
+        SendMessageW(view.window, EM_SETLIMITTEXT, box.MaxLength() > 0 ? box.MaxLength() : 32767, 0);
+        const LONG_PTR style = GetWindowLongPtrW(view.window, GWL_STYLE);
+        const LONG_PTR aligned = (style & ~static_cast<LONG_PTR>(ES_LEFT | ES_CENTER | ES_RIGHT)) | AlignmentStyle(box.alignment());
+        if (aligned != style) {
+            SetWindowLongPtrW(view.window, GWL_STYLE, aligned);
+            InvalidateRect(view.window, nullptr, TRUE);
+        }
+        std::optional<COLORREF> colour;
+        if (box.BackColor())
+            colour = ToColorRef(*box.BackColor());
+        if (colour != view.backColour) {
+            view.backColour = colour;
+            InvalidateRect(view.window, nullptr, TRUE);
+        }
+
+        bool placeCaret = box.SelStart() != *selStartSeen;
+        const std::wstring shown = ToWide(box.Text());
+        if (WindowText(view.window) != shown) {
+            SetWindowTextW(view.window, shown.c_str());
+            placeCaret = true;
+        }
+        if (box.focusRequests() != *focusRequestsSeen) {
+            *focusRequestsSeen = box.focusRequests();
+            SetFocus(view.window);
+            placeCaret = true;
+        }
+        if (placeCaret) {
+            *selStartSeen = box.SelStart();
+            SendMessageW(view.window, EM_SETSEL, static_cast<WPARAM>(box.SelStart()), box.SelStart());
+        }
+    };
+    view.command = [&view, &box](WORD code) {
+        if (code == EN_CHANGE)
+            TakeUserEdit(view, box);
+    };
+}
+
+void MakeCommandButton(ControlView& view, Resources& resources)
+{
+    auto& button = static_cast<CommandButton&>(*view.control);
+    view.window = CreateChild(L"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0, view.container, resources);
+    view.mirror = [&view, &button, &resources] {
+        MirrorPlacement(view, resources);
+        MirrorCaption(view.window, button.Caption());
+    };
+    view.command = [&button](WORD code) {
+        if (code == BN_CLICKED)
+            button.userClick();
+    };
+}
+
+// A picture box: a sunken two-pixel border (the client edge) around the inner area, its client area,
+// which holds its controls.
+void MakePictureBox(ControlView& view, Resources& resources)
+{
+    view.window = CreateChild(resources.containerClass, WS_CLIPCHILDREN, WS_EX_CLIENTEDGE, view.container, resources);
+    view.mirror = [&view, &resources] { MirrorPlacement(view, resources); };
+}
+
+// The timer runs while Enabled with a positive Interval; a new Interval restarts it. Its id is the
+// control's address, so the form's WM_TIMER finds it.
+void MakeTimer(ControlView& view, Resources& resources)
+{
+    auto& timer = static_cast<Timer&>(*view.control);
+    auto runningMs = std::make_shared<int>(0);
+    view.mirror = [&timer, &resources, runningMs] {
+        const auto id = reinterpret_cast<UINT_PTR>(&timer);
+        const int wanted = timer.Enabled() && timer.Interval() > 0 ? timer.Interval() : 0;
+        if (wanted == *runningMs)
+            return;
+        if (wanted == 0)
+            KillTimer(resources.formWindow, id);
+        else
+            SetTimer(resources.formWindow, id, static_cast<UINT>(wanted), nullptr);
+        *runningMs = wanted;
+    };
+}
+
+}  // namespace
+
+std::unique_ptr<ControlView> CreateView(Control& control, HWND container, Resources& resources)
+{
+    auto view = std::make_unique<ControlView>();
+    view->control = &control;
+    view->container = container;
+    view->font = resources.font(control.font() ? *control.font() : control.form().font());
+    switch (control.kind()) {
+    case Kind::CheckBox:
+        MakeCheckBox(*view, resources);
+        break;
+    case Kind::ComboBox:
+        MakeComboBox(*view, resources);
+        break;
+    case Kind::TextBox:
+        MakeTextBox(*view, resources);
+        break;
+    case Kind::CommandButton:
+        MakeCommandButton(*view, resources);
+        break;
+    case Kind::PictureBox:
+        MakePictureBox(*view, resources);
+        break;
+    case Kind::Timer:
+        MakeTimer(*view, resources);
+        break;
+    case Kind::Label:
+    case Kind::Shape:
+    case Kind::Line:
+    case Kind::Image:
+        break;
+    }
+    if (view->window != nullptr) {
+        SendMessageW(view->window, WM_SETFONT, reinterpret_cast<WPARAM>(view->font), FALSE);
+        SetToolTip(resources, *view, RECT{});
+    }
+    Mirror(*view);
+    return view;
+}
+
+void Mirror(ControlView& view)
+{
+    if (!view.mirror || view.mirroring)
+        return;
+    view.mirroring = true;
+    view.mirror();
+    view.mirroring = false;
+}
+
+}  // namespace ui::win32

@@ -1,0 +1,394 @@
+#include "ui/win32/win32_binding.h"
+
+#include <commctrl.h>
+#include <windowsx.h>
+
+#include <unordered_map>
+#include <vector>
+
+#include "ui/win32/control_windows.h"
+#include "ui/win32/model_text.h"
+#include "ui/win32/painted_controls.h"
+
+namespace ui::win32 {
+
+namespace {
+
+const wchar_t* const ContainerClass = L"TempravoxContainer";
+// The program's icon resource (packaging/tempravox.rc).
+constexpr int IconResource = 1;
+
+// A fixed single border: a title with only the close box, and a size the user cannot change.
+constexpr DWORD FixedSingleBorder = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+
+// The model's numbers take a one-byte separator; a locale whose separator is not ASCII gets the point.
+char UserDecimalSeparator()
+{
+    wchar_t separator[8] = {};
+    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, 8) < 2 || separator[0] > 0x7f)
+        return '.';
+    return static_cast<char>(separator[0]);
+}
+
+int ScreenDpi()
+{
+    const HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : USER_DEFAULT_SCREEN_DPI;
+}
+
+HWND dialogWindow = nullptr;  // the form whose dialog keys (Tab, arrows between boxes) the loop serves
+
+void Dispatch(MSG& message)
+{
+    if (dialogWindow != nullptr && IsDialogMessageW(dialogWindow, &message))
+        return;
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+}
+
+// The yield: every pending message is handled, then it returns.
+void ProcessPendingMessages()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(message.wParam));  // for the loop that waits for it
+            return;
+        }
+        Dispatch(message);
+    }
+}
+
+}  // namespace
+
+struct Binding::Impl {
+    Impl(Binding& owner, Form& form) : owner(owner), form(form), resources(Scale{ScreenDpi()}) {}
+
+    void createWindow();
+    void bind(Control& control);
+    void changed(ControlView& view);
+    void invalidate(const ControlView& view, const RECT& place);
+    void stackAsLoaded();
+    void bringToFront(ControlView& view);
+    void show();
+    void showMessage(const MessageBoxRequest& request);
+    void requestClose();
+    LRESULT handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void paint(HWND window);
+    std::vector<ControlView*>& lightweightIn(HWND container) { return lightweight[container]; }
+
+    static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    Binding& owner;
+    Form& form;
+    Resources resources;
+    HWND window = nullptr;
+    std::unordered_map<const Control*, std::unique_ptr<ControlView>> views;
+    std::unordered_map<HWND, ControlView*> byWindow;
+    std::unordered_map<HWND, std::vector<ControlView*>> lightweight;
+    long long topRank = 0;
+    ControlView* pressedLabel = nullptr;
+    bool closing = false;
+    bool closeAllowed = false;
+};
+
+LRESULT CALLBACK Binding::Impl::procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        if (create->lpCreateParams != nullptr)
+            SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    // A picture box finds the binding through its top-level window.
+    HWND top = GetAncestor(window, GA_ROOT);
+    auto* impl = reinterpret_cast<Impl*>(GetWindowLongPtrW(top != nullptr ? top : window, GWLP_USERDATA));
+    if (impl == nullptr)
+        impl = reinterpret_cast<Impl*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (impl == nullptr)
+        return DefWindowProcW(window, message, wParam, lParam);
+    return impl->handle(window, message, wParam, lParam);
+}
+
+void Binding::Impl::createWindow()
+{
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.style = CS_DBLCLKS;
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    windowClass.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IconResource), IMAGE_ICON,
+                                                      GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON), 0));
+    windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IconResource), IMAGE_ICON,
+                                                        GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), 0));
+    windowClass.lpszClassName = ContainerClass;
+    RegisterClassExW(&windowClass);  // fails harmlessly when a second binding registers it again
+
+    const Scale& scale = resources.scale;
+    RECT frame{0, 0, scale.pixels(form.ClientWidth()), scale.pixels(form.ClientHeight())};
+    AdjustWindowRectEx(&frame, FixedSingleBorder, FALSE, 0);
+    window = CreateWindowExW(0, ContainerClass, ToWide(form.Caption()).c_str(), FixedSingleBorder, CW_USEDEFAULT,
+                             CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
+                             instance, this);
+    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(resources.font(form.font())), FALSE);
+    resources.formWindow = window;
+    resources.containerClass = ContainerClass;
+    resources.toolTips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr,
+                                         instance, nullptr);
+}
+
+void Binding::Impl::bind(Control& control)
+{
+    HWND container = window;
+    if (const auto parent = views.find(control.Parent()); parent != views.end() && parent->second->window)
+        container = parent->second->window;
+    std::unique_ptr<ControlView> view = CreateView(control, container, resources);
+    ControlView& bound = *view;
+    if (bound.window != nullptr)
+        byWindow[bound.window] = &bound;
+    else if (control.kind() != Kind::Timer) {
+        bound.painted = PaintedBounds(bound, resources.scale);
+        lightweightIn(container).push_back(&bound);
+        SetToolTip(resources, bound, bound.painted);
+    }
+    std::uint64_t zOrderSeen = control.zOrder();
+    views[&control] = std::move(view);
+    control.Changed = [this, &bound, zOrderSeen]() mutable {
+        changed(bound);
+        if (bound.control->zOrder() != zOrderSeen) {
+            zOrderSeen = bound.control->zOrder();
+            bringToFront(bound);
+        }
+    };
+}
+
+void Binding::Impl::changed(ControlView& view)
+{
+    if (view.window != nullptr || view.control->kind() == Kind::Timer) {
+        Mirror(view);
+        return;
+    }
+    // A lightweight control is repainted where it was and where it is now.
+    const RECT before = view.painted;
+    view.painted = PaintedBounds(view, resources.scale);
+    invalidate(view, before);
+    invalidate(view, view.painted);
+    SetToolTip(resources, view, view.control->Visible() ? view.painted : RECT{});
+}
+
+void Binding::Impl::invalidate(const ControlView& view, const RECT& place)
+{
+    if (!IsRectEmpty(&place))
+        InvalidateRect(view.container, &place, FALSE);
+}
+
+// As a window loads its controls, one created earlier lies in front of one created later.
+void Binding::Impl::stackAsLoaded()
+{
+    const auto& controls = form.controls();
+    long long rank = 0;
+    for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
+        ControlView& view = *views.at(*it);
+        if (view.window != nullptr)
+            SetWindowPos(view.window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        else
+            view.stackRank = ++rank;
+    }
+    topRank = rank;
+}
+
+// To the front of its own layer: a lightweight control stays below the windows beside it.
+void Binding::Impl::bringToFront(ControlView& view)
+{
+    if (view.window != nullptr) {
+        SetWindowPos(view.window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        return;
+    }
+    view.stackRank = ++topRank;
+    invalidate(view, view.painted);
+}
+
+void Binding::Impl::show()
+{
+    if (!IsWindowVisible(window)) {
+        // Centred with its frame on the work area.
+        RECT area{};
+        SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+        RECT frame{};
+        GetWindowRect(window, &frame);
+        const int width = frame.right - frame.left;
+        const int height = frame.bottom - frame.top;
+        SetWindowPos(window, nullptr, area.left + (area.right - area.left - width) / 2,
+                     area.top + (area.bottom - area.top - height) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    }
+    ShowWindow(window, SW_SHOW);
+    SetForegroundWindow(window);
+}
+
+void Binding::Impl::showMessage(const MessageBoxRequest& request)
+{
+    // A message box's text is plain: nothing in it is read as a prefix or markup.
+    MessageBoxW(window, ToWide(request.text).c_str(), ToWide(request.title).c_str(), MB_OK | MB_ICONINFORMATION);
+}
+
+void Binding::Impl::requestClose()
+{
+    if (closing)
+        return;
+    closing = true;
+    form.userClose();
+    // Posted behind Unload, so it runs once Unload has.
+    form.runtime().post([this] {
+        closeAllowed = true;
+        DestroyWindow(window);
+        if (owner.Closed)
+            owner.Closed();
+    });
+}
+
+void Binding::Impl::paint(HWND container)
+{
+    PAINTSTRUCT ps;
+    const HDC target = BeginPaint(container, &ps);
+    RECT client{};
+    GetClientRect(container, &client);
+    // Drawn off screen, then copied, so a label repainted every tick does not flicker.
+    const HDC dc = CreateCompatibleDC(target);
+    const HBITMAP bitmap = CreateCompatibleBitmap(target, client.right, client.bottom);
+    const HGDIOBJ previous = SelectObject(dc, bitmap);
+    FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+    PaintLightweight(dc, lightweightIn(container), resources);
+    BitBlt(target, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left,
+           ps.rcPaint.bottom - ps.rcPaint.top, dc, ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
+    SelectObject(dc, previous);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    EndPaint(container, &ps);
+}
+
+LRESULT Binding::Impl::handle(HWND target, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_ERASEBKGND:
+        return 1;  // painted with the rest in WM_PAINT
+    case WM_PAINT:
+        paint(target);
+        return 0;
+    case WM_COMMAND:
+        if (const auto found = byWindow.find(reinterpret_cast<HWND>(lParam)); found != byWindow.end()) {
+            ControlView& view = *found->second;
+            if (!view.mirroring && view.command)
+                view.command(HIWORD(wParam));
+        }
+        return 0;
+    case WM_CTLCOLOREDIT:
+        if (const auto found = byWindow.find(reinterpret_cast<HWND>(lParam));
+            found != byWindow.end() && found->second->backColour) {
+            SetBkColor(reinterpret_cast<HDC>(wParam), *found->second->backColour);
+            return reinterpret_cast<LRESULT>(resources.brush(*found->second->backColour));
+        }
+        break;
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+        SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_BTNFACE));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+    case WM_LBUTTONDOWN: {
+        // A click is a press and a release of the left button over the label.
+        pressedLabel = LabelAt(lightweightIn(target), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)},
+                               resources.scale);
+        if (pressedLabel != nullptr)
+            SetCapture(target);
+        return 0;
+    }
+    case WM_LBUTTONUP: {
+        ControlView* pressed = pressedLabel;
+        pressedLabel = nullptr;
+        if (GetCapture() == target)
+            ReleaseCapture();
+        const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        const RECT place = pressed != nullptr ? PaintedBounds(*pressed, resources.scale) : RECT{};
+        if (pressed != nullptr && PtInRect(&place, point))
+            static_cast<Label&>(*pressed->control).userClick();
+        return 0;
+    }
+    case WM_TIMER:
+        if (target == window)
+            if (const auto found = views.find(reinterpret_cast<const Control*>(wParam)); found != views.end())
+                static_cast<Timer&>(*found->second->control).expire();
+        return 0;
+    case WM_CLOSE:
+        if (target == window && !closeAllowed) {
+            requestClose();
+            return 0;
+        }
+        break;
+    case WM_DESTROY:
+        if (target == window) {
+            dialogWindow = nullptr;
+            PostQuitMessage(0);
+        }
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcW(target, message, wParam, lParam);
+}
+
+Binding::Binding(Form& form) : impl_(std::make_unique<Impl>(*this, form))
+{
+    INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+    InitCommonControlsEx(&classes);
+    impl_->createWindow();
+    dialogWindow = impl_->window;
+
+    for (Control* control : form.controls())
+        impl_->bind(*control);
+    impl_->stackAsLoaded();
+    form.ControlCreated = [impl = impl_.get()](Control& control) {
+        impl->bind(control);
+        impl->bringToFront(*impl->views.at(&control));
+    };
+    form.ShowRequested = [impl = impl_.get()] { impl->show(); };
+
+    Runtime& runtime = form.runtime();
+    runtime.processPendingHook = [] { ProcessPendingMessages(); };
+    runtime.messageBoxHook = [impl = impl_.get()](const MessageBoxRequest& request) { impl->showMessage(request); };
+    runtime.TwipsPerPixelX = 1440 / impl_->resources.scale.dpi;
+    runtime.DecimalSeparator = UserDecimalSeparator();
+}
+
+Binding::~Binding()
+{
+    Form& form = impl_->form;
+    for (auto& [key, view] : impl_->views)
+        view->control->Changed = nullptr;
+    form.ControlCreated = nullptr;
+    form.ShowRequested = nullptr;
+    form.runtime().processPendingHook = nullptr;
+    form.runtime().messageBoxHook = nullptr;
+    if (IsWindow(impl_->window)) {
+        impl_->closeAllowed = true;
+        DestroyWindow(impl_->window);
+    }
+    if (dialogWindow == impl_->window)
+        dialogWindow = nullptr;
+}
+
+HWND Binding::window() const { return impl_->window; }
+
+int RunForm(Form& form)
+{
+    Binding binding(form);
+    form.raiseLoad();
+    // The window leaves only through Unload; the loop ends with it (WM_DESTROY posts the quit).
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0)
+        Dispatch(message);
+    return 0;
+}
+
+}  // namespace ui::win32

@@ -1,0 +1,95 @@
+// window_smoke PROGRAM.exe SCREENSHOT.bmp: starts the window program, finds its window by the form's
+// caption, checks that its client area is the form's, photographs the client area into SCREENSHOT.bmp
+// and closes the window as a user does. Exit status 0 when all of it went as it should.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "window/main_window.h"
+#include "platform/null_platform.h"
+#include "window_photograph.h"
+
+// After the platform's headers, whose constants carry the names windows.h defines as macros.
+#include <windows.h>
+
+namespace {
+
+constexpr DWORD FindWindowForMs = 30000;
+constexpr DWORD ExitWithinMs = 20000;
+
+std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: window_smoke PROGRAM.exe SCREENSHOT.bmp\n");
+        return 2;
+    }
+    SetProcessDPIAware();  // the window's own pixels, as it is DPI-aware too
+
+    platform::NullPlatform nothing;
+    const window::frmMain form(nothing);
+    const HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    const int expectedWidth = MulDiv(static_cast<int>(form.ClientWidth()), dpi, 1440);
+    const int expectedHeight = MulDiv(static_cast<int>(form.ClientHeight()), dpi, 1440);
+
+    std::wstring commandLine = L"\"" + Wide(argv[1]) + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+        std::fprintf(stderr, "window_smoke: cannot start %s (error %lu)\n", argv[1], GetLastError());
+        return 1;
+    }
+    CloseHandle(process.hThread);
+
+    const std::wstring title = Wide(form.Caption());
+    HWND window = nullptr;
+    for (DWORD waited = 0; waited < FindWindowForMs && window == nullptr; waited += 100) {
+        if (WaitForSingleObject(process.hProcess, 100) == WAIT_OBJECT_0)
+            break;
+        window = FindWindowW(nullptr, title.c_str());
+        if (window != nullptr && !IsWindowVisible(window))
+            window = nullptr;
+    }
+    if (window == nullptr) {
+        std::fprintf(stderr, "window_smoke: no visible window \"%s\"\n", form.Caption().c_str());
+        TerminateProcess(process.hProcess, 1);
+        return 1;
+    }
+    WaitForInputIdle(process.hProcess, 10000);
+    Sleep(1000);  // a few ticks of the timer, and the paint they cause
+
+    RECT client{};
+    GetClientRect(window, &client);
+    bool ok = true;
+    std::printf("window_smoke: client area %ld x %ld, the form's %d x %d at %d dpi\n", client.right, client.bottom,
+                expectedWidth, expectedHeight, dpi);
+    if (client.right != expectedWidth || client.bottom != expectedHeight)
+        ok = false;
+    if (PhotographClientArea(window, argv[2]))
+        std::printf("window_smoke: screenshot written to %s\n", argv[2]);
+    else {
+        std::fprintf(stderr, "window_smoke: cannot photograph the window into %s\n", argv[2]);
+        ok = false;
+    }
+
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    DWORD exitCode = 1;
+    if (WaitForSingleObject(process.hProcess, ExitWithinMs) != WAIT_OBJECT_0) {
+        std::fprintf(stderr, "window_smoke: the program did not end once its window was closed\n");
+        TerminateProcess(process.hProcess, 1);
+        ok = false;
+    } else if (!GetExitCodeProcess(process.hProcess, &exitCode) || exitCode != 0) {
+        std::fprintf(stderr, "window_smoke: the program ended with status %lu\n", exitCode);
+        ok = false;
+    }
+    CloseHandle(process.hProcess);
+    return ok ? 0 : 1;
+}
