@@ -7,7 +7,7 @@
 set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config git file
-    qt6-base-dev libgl-dev libhidapi-dev libsystemd-dev libcli11-dev nlohmann-json3-dev
+    qt6-base-dev libgl-dev libhidapi-dev libsystemd-dev libudev-dev libcli11-dev nlohmann-json3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation fonts-dejavu-core locales
     xvfb xauth xdotool x11-utils

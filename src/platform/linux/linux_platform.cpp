@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "platform/linux/hotplug_cache.h"
 #include "platform/linux/input_reports.h"
 #include "platform/linux/kernel_release.h"
 #include "platform/linux/os_release.h"
@@ -41,7 +42,9 @@ constexpr std::intptr_t ShellExecuteOpened = 42;
 }  // namespace
 
 LinuxPlatform::LinuxPlatform(UrlOpener openUrl)
-    : LinuxPlatform(std::move(openUrl), MakeHidapiBackend(), SystemClock::OfThisMachine())
+    : LinuxPlatform(std::move(openUrl),
+                    std::make_unique<HotplugCachedBackend>(MakeHidapiBackend(), MakeHidrawMonitor()),
+                    SystemClock::OfThisMachine())
 {
 }
 
