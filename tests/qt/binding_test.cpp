@@ -298,6 +298,7 @@ TEST_F(BindingTest, RuntimeHooks)
 
     bool delivered = false;
     QTimer::singleShot(0, [&] { delivered = true; });
+    QThread::msleep(3);  // a yield moments after the toolkit delivered an event leaves it be
     form.runtime().DoEvents();
     EXPECT_TRUE(delivered) << "DoEvents lets the Qt event loop run";
 

@@ -266,18 +266,23 @@ ShapeWidget::ShapeWidget(Shape& shape, QWidget* parent) : QWidget(parent), shape
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+// A move or a resize repaints by itself; only new colours need a repaint of their own.
 void ShapeWidget::mirror()
 {
     MirrorPlacement(*this, shape_);
-    update();
+    if (shape_.FillColor() != fillShown_ || shape_.BorderColor() != borderShown_) {
+        fillShown_ = shape_.FillColor();
+        borderShown_ = shape_.BorderColor();
+        update();
+    }
 }
 
 // A solid rectangle with a one-pixel border inside its bounds.
 void ShapeWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), ToQColor(shape_.FillColor()));
-    painter.setPen(ToQColor(shape_.BorderColor()));
+    painter.fillRect(rect(), ToQColor(fillShown_));
+    painter.setPen(ToQColor(borderShown_));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
@@ -292,20 +297,25 @@ void LineWidget::mirror()
     const QPoint a(Pixels(line_.X1()), Pixels(line_.Y1()));
     const QPoint b(Pixels(line_.X2()), Pixels(line_.Y2()));
     const QRect span = QRect(a, b).normalized();
-    start_ = a - span.topLeft();
-    end_ = b - span.topLeft();
+    const QPoint start = a - span.topLeft();
+    const QPoint end = b - span.topLeft();
+    const bool redraw = start != start_ || end != end_ || line_.BorderColor() != colourShown_;
+    start_ = start;
+    end_ = end;
+    colourShown_ = line_.BorderColor();
     if (geometry() != span)
         setGeometry(span);
     setEnabled(line_.Enabled());
     if (isHidden() == line_.Visible())
         setVisible(line_.Visible());
-    update();
+    if (redraw)
+        update();
 }
 
 void LineWidget::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setPen(ToQColor(line_.BorderColor()));
+    painter.setPen(ToQColor(colourShown_));
     painter.drawLine(start_, end_);
 }
 

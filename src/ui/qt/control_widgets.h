@@ -131,6 +131,7 @@ protected:
 
 private:
     Shape& shape_;
+    Color fillShown_{}, borderShown_{};  // what was last painted
 };
 
 // A line, in a widget that spans its end points.
@@ -146,6 +147,7 @@ protected:
 private:
     Line& line_;
     QPoint start_, end_;  // the end points in the widget's own pixels
+    Color colourShown_{};
 };
 
 class ImageWidget : public QWidget {

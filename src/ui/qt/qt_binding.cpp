@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMessageBox>
@@ -47,6 +48,29 @@ protected:
     }
 };
 
+// A yield lets the toolkit run unless it ran moments ago: the window yields once per satellite of a
+// chart update and once at the end of every poll tick, microseconds after the event loop delivered
+// the tick, and each run is a pass over every event source. Input that comes meanwhile waits at most
+// this long, for the next yield or the return to the loop.
+constexpr qint64 ToolkitRanRecentlyMs = 2;
+
+// When the toolkit last delivered an event, to anything.
+class ToolkitActivity : public QObject {
+public:
+    ToolkitActivity() { lastDelivery.start(); }
+    bool ranRecently() const { return lastDelivery.elapsed() < ToolkitRanRecentlyMs; }
+
+protected:
+    bool eventFilter(QObject*, QEvent*) override
+    {
+        lastDelivery.restart();
+        return false;
+    }
+
+private:
+    QElapsedTimer lastDelivery;
+};
+
 // The model's numbers take a one-byte separator; a locale whose separator is not ASCII gets the point.
 char SystemDecimalSeparator()
 {
@@ -78,6 +102,7 @@ struct Binding::Impl {
     Binding& owner;
     Form& form;
     FormWindow window;
+    ToolkitActivity toolkit;
     std::unordered_map<const Control*, Entry> entries;
     std::unordered_set<QWidget*> windowedWidgets;
     bool closing = false;
@@ -192,7 +217,11 @@ Binding::Binding(Form& form) : impl_(std::make_unique<Impl>(*this, form))
     form.ShowRequested = [impl = impl_.get()] { impl->show(); };
 
     Runtime& runtime = form.runtime();
-    runtime.processPendingHook = [] { QCoreApplication::processEvents(); };
+    QCoreApplication::instance()->installEventFilter(&impl_->toolkit);
+    runtime.processPendingHook = [impl = impl_.get()] {
+        if (!impl->toolkit.ranRecently())
+            QCoreApplication::processEvents();
+    };
     runtime.messageBoxHook = [impl = impl_.get()](const MessageBoxRequest& request) { impl->showMessage(request); };
     runtime.TwipsPerPixelX = TwipsPerPixel;
     runtime.DecimalSeparator = SystemDecimalSeparator();
@@ -207,6 +236,7 @@ Binding::~Binding()
     form.ShowRequested = nullptr;
     form.runtime().processPendingHook = nullptr;
     form.runtime().messageBoxHook = nullptr;
+    QCoreApplication::instance()->removeEventFilter(&impl_->toolkit);
 }
 
 QWidget& Binding::window() const { return impl_->window; }
