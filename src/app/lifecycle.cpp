@@ -15,11 +15,24 @@ namespace {
 
 constexpr int IntervalAfterReadMs = 10;
 constexpr int IntervalWithoutUnitMs = 100;
+// While a unit is open, a tick waits for its next report, at the latest this long after the interval
+// (as long as the read itself waits for one), rather than waking up to find nothing.
+constexpr int ReportWaitLimitMs = 50;
+
+// The ticks follow the open unit's reports, or the interval alone without one. Every close happens
+// with the timer stopped or inside its tick, so no wait outlives the handle it waits on.
+void waitForReports(frmMain& form)
+{
+    const std::intptr_t waitable = form.unit.inputWaitable();
+    form.Timer.WaitFor(waitable == platform::Platform::NoInputWaitable ? ui::Timer::NoWaitable : waitable,
+                       ReportWaitLimitMs);
+}
 
 // Opens the unit SerNo names (the session starts its parser afresh). Without a unit, the window says why.
 bool openPickedUnit(frmMain& form)
 {
     const bool open = handlers::FindTheHid(form);
+    waitForReports(form);
     handlers::ShowUnitNotice(form);
     return open;
 }
@@ -31,6 +44,7 @@ void readInputReports(frmMain& form)
     handlers::WindowStream sink(form);
     if (form.unit.poll(sink) == unit::UnitError::ReadFailed) {
         // Unplugged or failing: the session has closed it, and the next ticks look for it again.
+        waitForReports(form);
         form.Timer.Interval(IntervalWithoutUnitMs);
         form.state.ConfigLoaded = false;
         handlers::ClearSatelliteBars(form);
@@ -102,6 +116,7 @@ void Form_Unload(frmMain& form)
     // The receiver's messages go off again; sent only while a unit is open with its configuration read.
     handlers::SetNavigationMessageRates(form, 0);
     form.unit.close();
+    waitForReports(form);
 }
 
 }  // namespace app

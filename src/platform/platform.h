@@ -186,6 +186,17 @@ public:
     virtual std::optional<std::string> DescribeOperatingSystem() = 0;
     virtual std::intptr_t ShellExecuteA(void* hwnd, const char* operation, const char* file,
                                         const char* parameters, const char* directory, int showCommand) = 0;
+
+    // Not an operation of the original interface: what an event loop can wait on until a read on
+    // `handle` would find a report at once (one is queued, or the device is gone), so that the window
+    // wakes for input rather than polling for it. NoInputWaitable where there is nothing to wait on; the
+    // reads work the same either way.
+    virtual std::intptr_t InputWaitable(HANDLE handle)
+    {
+        (void)handle;
+        return NoInputWaitable;
+    }
+    static constexpr std::intptr_t NoInputWaitable = -1;
 };
 
 }  // namespace platform

@@ -83,6 +83,12 @@ public:
     }
     const StreamCounters& counters() const { return counters_; }
     std::uint8_t statusFlags() const { return statusFlags_; }
+    // What an event loop can wait on until poll() would find a report at once (the platform's
+    // InputWaitable of the read handle); NoInputWaitable while closed or where there is none.
+    std::intptr_t inputWaitable() const
+    {
+        return open_ ? os_.InputWaitable(handle_) : platform::Platform::NoInputWaitable;
+    }
 
 private:
     // Inline, so that the bytes between and inside frames (nearly all) cost no call.

@@ -294,6 +294,38 @@ TEST(PollTick, FailedReadClosesTheUnitAndALaterTickReopensIt)
     EXPECT_EQ(spine.form.Timer.Interval(), 10);
 }
 
+// A bus whose open handles each offer something to wait on, as the Linux platform's hidraw nodes do.
+class WaitableBus : public sim::SimulatedPlatform {
+public:
+    std::intptr_t InputWaitable(platform::HANDLE handle) override { return 1000 + handle; }
+};
+
+TEST(PollTick, WhileAUnitIsOpenTheTicksWaitForItsReports)
+{
+    WaitableBus bus;
+    app::MainWindow form{bus};
+    sim::UnitDescription description = sim::UnitOfThisBuild();
+    description.serial = U"A";
+    sim::SimulatedUnit& unit = bus.attach(description);
+    form.raiseLoad();
+    ASSERT_TRUE(form.unit.isOpen());
+    EXPECT_GT(form.Timer.Waitable(), 1000) << "the open unit's read handle, as the bus offers it";
+    EXPECT_EQ(form.Timer.Waitable(), form.unit.inputWaitable());
+    EXPECT_EQ(form.Timer.WaitLimit(), 50);
+
+    bus.detach(unit);
+    form.Timer.expire();
+    EXPECT_FALSE(form.unit.isOpen());
+    EXPECT_EQ(form.Timer.Waitable(), ui::Timer::NoWaitable) << "nothing to wait on while searching";
+
+    bus.reattach(unit);
+    form.Timer.expire();
+    ASSERT_TRUE(form.unit.isOpen());
+    EXPECT_EQ(form.Timer.Waitable(), form.unit.inputWaitable());
+    form.Unload();
+    EXPECT_EQ(form.Timer.Waitable(), ui::Timer::NoWaitable);
+}
+
 TEST(UnitSwitch, ClosesTheOpenUnitAndOpensTheOneChosen)
 {
     Spine spine;

@@ -26,6 +26,7 @@ struct FakeDeviceState {
     // stays gone). When the script runs out, reads time out.
     std::deque<std::optional<std::vector<std::uint8_t>>> reads;
     std::vector<int> readTimeoutsMs;
+    int inputDescriptor = -1;
     std::vector<std::vector<std::uint8_t>> sentFeatures;
     std::vector<std::uint8_t> featureReply;  // what a feature read returns, report-ID byte first
     std::optional<int> featureResult;        // overrides the byte count a feature transfer reports
@@ -65,6 +66,8 @@ public:
         std::copy_n(report.data(), copied, data);
         return static_cast<int>(copied);
     }
+
+    int inputDescriptor() override { return state_->inputDescriptor; }
 
     int getFeature(std::uint8_t* data, std::size_t length) override
     {

@@ -576,6 +576,20 @@ TEST_F(ReadFileTest, DeviceGoneFailsTheRead)
     EXPECT_EQ(n, 0u);
 }
 
+TEST_F(ReadFileTest, AnOpenDeviceOffersItsInputNodeToWaitOn)
+{
+    FakeDeviceState& unit = addUnit(UnnumberedDescriptor);
+    unit.inputDescriptor = 17;
+    EXPECT_EQ(platform->InputWaitable(handle), 17);
+    const HANDLE second = open("/dev/hidraw0");
+    bus->add("/dev/hidraw1");
+    const HANDLE withoutNode = open("/dev/hidraw1");
+    EXPECT_EQ(platform->InputWaitable(withoutNode), Platform::NoInputWaitable);
+    platform->CloseHandle(second);
+    EXPECT_EQ(platform->InputWaitable(second), Platform::NoInputWaitable);
+    EXPECT_EQ(platform->InputWaitable(INVALID_HANDLE_VALUE), Platform::NoInputWaitable);
+}
+
 TEST_F(ReadFileTest, RefusedWithoutRoomForOneReportOrWithoutInputReports)
 {
     FakeDeviceState& unit = addUnit(UnnumberedDescriptor);

@@ -3,6 +3,9 @@
 // runtime's hooks, the timer and closing the window.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -290,6 +293,40 @@ TEST_F(BindingTest, TheTimerFollowsEnabledAndIntervalAndItsTicksNeverNest)
     EXPECT_EQ(timer->interval(), 100);
     form.timer.Enabled(false);
     EXPECT_FALSE(timer->isActive());
+}
+
+TEST_F(BindingTest, AWaitingTimerTicksOnceItsWaitableIsReadyOrItsLimitRunsOut)
+{
+    int ends[2];
+    ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
+    int ticks = 0;
+    form.timer.Tick = [&] {
+        ++ticks;
+        char byte;
+        while (read(ends[0], &byte, 1) == 1) {
+        }
+    };
+    form.timer.Interval(1);
+    form.timer.WaitFor(ends[0], 0);  // no limit
+    form.timer.Enabled(true);
+    qttest::WaitUntil([] { return false; }, 30);
+    EXPECT_EQ(ticks, 0) << "intervals ran out, but there was nothing to read";
+
+    ASSERT_EQ(write(ends[1], "ab", 2), 2);
+    EXPECT_TRUE(qttest::WaitUntil([&] { return ticks == 1; }));
+    ASSERT_EQ(write(ends[1], "c", 1), 1);
+    EXPECT_TRUE(qttest::WaitUntil([&] { return ticks == 2; }));
+
+    form.timer.WaitFor(ends[0], 2);  // nothing to read, but the limit brings the tick all the same
+    EXPECT_TRUE(qttest::WaitUntil([&] { return ticks >= 4; }));
+    form.timer.Enabled(false);
+    form.timer.WaitFor(ui::Timer::NoWaitable, 0);
+    close(ends[1]);
+    close(ends[0]);
+    const int stopped = ticks;
+    form.timer.Enabled(true);  // the interval alone again
+    EXPECT_TRUE(qttest::WaitUntil([&] { return ticks >= stopped + 2; }));
+    form.timer.Enabled(false);
 }
 
 TEST_F(BindingTest, RuntimeHooks)

@@ -36,6 +36,8 @@ public:
     // One input report as hidraw hands it over (no report-ID byte on a device that numbers no reports):
     // its byte count, 0 when none came within timeoutMs, -1 when the device is gone.
     virtual int read(std::uint8_t* data, std::size_t length, int timeoutMs) = 0;
+    // A file descriptor that polls readable when read() would not wait; -1 when there is none.
+    virtual int inputDescriptor() = 0;
     // data[0] is the report ID; the results count it. -1 on failure.
     virtual int getFeature(std::uint8_t* data, std::size_t length) = 0;
     virtual int sendFeature(const std::uint8_t* data, std::size_t length) = 0;

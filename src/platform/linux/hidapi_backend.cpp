@@ -1,9 +1,12 @@
 // HidBackend over hidapi's hidraw backend.
+#include <fcntl.h>
 #include <hidapi.h>
 #include <locale.h>
+#include <unistd.h>
 
 #include "platform/linux/hid_backend.h"
 #include "platform/linux/hidraw_descriptor.h"
+#include "platform/linux/hidraw_input.h"
 
 namespace platform {
 
@@ -35,10 +38,21 @@ private:
     locale_t previous_{};
 };
 
+// Input reports are read from a node of the device's own, since hidapi does not hand out its
+// descriptor and the event loop needs one to wait on. hidapi's node keeps the rest (strings, feature
+// reports); the kernel's queue of reports on it is never read and stays bounded.
 class HidapiDevice : public HidDevice {
 public:
-    HidapiDevice(hid_device* device, std::string path) : device_(device), path_(std::move(path)) {}
-    ~HidapiDevice() override { hid_close(device_); }
+    HidapiDevice(hid_device* device, std::string path)
+        : device_(device), path_(std::move(path)), input_(open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
+    {
+    }
+    ~HidapiDevice() override
+    {
+        if (input_ >= 0)
+            close(input_);
+        hid_close(device_);
+    }
     HidapiDevice(const HidapiDevice&) = delete;
     HidapiDevice& operator=(const HidapiDevice&) = delete;
 
@@ -80,8 +94,10 @@ public:
 
     int read(std::uint8_t* data, std::size_t length, int timeoutMs) override
     {
-        return hid_read_timeout(device_, data, length, timeoutMs);
+        return ReadHidrawReport(input_, data, length, timeoutMs);
     }
+
+    int inputDescriptor() override { return input_; }
 
     int getFeature(std::uint8_t* data, std::size_t length) override
     {
@@ -96,6 +112,7 @@ public:
 private:
     hid_device* device_;
     std::string path_;
+    int input_;
 };
 
 class HidapiBackend : public HidBackend {

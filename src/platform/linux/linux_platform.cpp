@@ -211,6 +211,15 @@ bool LinuxPlatform::ReadFile(HANDLE handle, std::uint8_t* buffer, std::uint32_t 
     return true;
 }
 
+std::intptr_t LinuxPlatform::InputWaitable(HANDLE handle)
+{
+    OpenDevice* open = find<OpenDevice>(handle);
+    if (open == nullptr)
+        return NoInputWaitable;
+    const int descriptor = open->device->inputDescriptor();
+    return descriptor < 0 ? NoInputWaitable : descriptor;
+}
+
 void LinuxPlatform::Sleep(std::uint32_t milliseconds)
 {
     timespec left{};

@@ -66,6 +66,9 @@ public:
     std::intptr_t ShellExecuteA(void* hwnd, const char* operation, const char* file, const char* parameters,
                                 const char* directory, int showCommand) override;
 
+    // The hidraw node the handle's reads come from.
+    std::intptr_t InputWaitable(HANDLE handle) override;
+
 private:
     // A snapshot of the interfaces present when the set was made.
     struct DeviceSet {

@@ -335,15 +335,62 @@ void ImageWidget::paintEvent(QPaintEvent*)
 
 TimerDriver::TimerDriver(Timer& timer, QObject* parent) : QTimer(parent), timer_(timer)
 {
-    connect(this, &QTimer::timeout, this, [this] { timer_.expire(); });
+    connect(this, &QTimer::timeout, this, [this] { intervalRanOut(); });
+    limit_.setSingleShot(true);
+    connect(&limit_, &QTimer::timeout, this, [this] { waitOver(); });
 }
 
 void TimerDriver::mirror()
 {
-    if (!timer_.Enabled() || timer_.Interval() <= 0)
+    if (timer_.Waitable() != watched_) {
+        // Before the model lets go of the waitable, so no notifier outlives what it watches.
+        disarm();
+        delete ready_;
+        ready_ = nullptr;
+        watched_ = timer_.Waitable();
+        if (watched_ != Timer::NoWaitable) {
+            ready_ = new QSocketNotifier(static_cast<qintptr>(watched_), QSocketNotifier::Read, this);
+            ready_->setEnabled(false);
+            connect(ready_, &QSocketNotifier::activated, this, [this] { waitOver(); });
+        }
+    }
+    if (!timer_.Enabled() || timer_.Interval() <= 0) {
         stop();
-    else if (!isActive() || interval() != timer_.Interval())
+        disarm();
+        return;
+    }
+    setSingleShot(waits());
+    if (waits() && ready_->isEnabled())
+        return;  // the interval has run out; the wait goes on
+    if (!isActive() || interval() != timer_.Interval())
         start(timer_.Interval());
+}
+
+void TimerDriver::intervalRanOut()
+{
+    if (!waits()) {
+        timer_.expire();
+        return;
+    }
+    ready_->setEnabled(true);
+    if (timer_.WaitLimit() > 0)
+        limit_.start(timer_.WaitLimit());
+}
+
+void TimerDriver::waitOver()
+{
+    disarm();
+    timer_.expire();
+    // The tick has run (or waits for the handler in progress); the next interval counts from here.
+    if (waits() && timer_.Enabled() && timer_.Interval() > 0 && !isActive() && !ready_->isEnabled())
+        start(timer_.Interval());
+}
+
+void TimerDriver::disarm()
+{
+    limit_.stop();
+    if (ready_)
+        ready_->setEnabled(false);
 }
 
 namespace {

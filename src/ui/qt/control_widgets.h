@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
@@ -164,7 +165,9 @@ private:
     QPixmap picture_;
 };
 
-// The timer runs while Enabled with a positive Interval; a new Interval restarts it.
+// The timer runs while Enabled with a positive Interval; a new Interval restarts it. With a waitable,
+// each interval is followed by a wait for it to be ready (or for the wait's limit), and the next
+// interval starts once the tick has run.
 class TimerDriver : public QTimer {
     Q_OBJECT
 public:
@@ -172,7 +175,15 @@ public:
     void mirror();
 
 private:
+    bool waits() const { return ready_ != nullptr; }
+    void intervalRanOut();
+    void waitOver();
+    void disarm();
+
     Timer& timer_;
+    QSocketNotifier* ready_ = nullptr;  // on the waitable, enabled only while the wait runs
+    std::intptr_t watched_ = Timer::NoWaitable;
+    QTimer limit_;
 };
 
 }  // namespace ui::qt
