@@ -15,6 +15,9 @@ namespace {
 using Json = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool, std::int64_t, std::uint64_t,
                                   float>;
 
+// Lines go to the stream in blocks of about this size rather than one write each.
+constexpr std::size_t OutputBlockSize = 64 * 1024;
+
 std::string withoutLeadingSpace(const std::string& caption)
 {
     return caption.starts_with(' ') ? caption.substr(1) : caption;
@@ -31,6 +34,7 @@ std::string hexColour(ui::Color c)
 
 StreamDump::StreamDump(std::ostream& out) : out_(out), window_(os_)
 {
+    pending_.reserve(OutputBlockSize + 4096);
     window_.form.UbxMessageHandled = [this](window::frmMain&, const gnss::UbxFrame& frame, bool actedOn) {
         ++frames_;
         if (actedOn)
@@ -47,7 +51,15 @@ void StreamDump::feed(std::span<const std::uint8_t> bytes)
 
 void StreamDump::finish()
 {
-    out_ << Json{{"frames", frames_}}.dump() << '\n';
+    pending_ += Json{{"frames", frames_}}.dump();
+    pending_ += '\n';
+    writePending();
+}
+
+void StreamDump::writePending()
+{
+    out_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
+    pending_.clear();  // keeps its capacity
 }
 
 void StreamDump::writeMessage(std::uint8_t msgId)
@@ -80,7 +92,10 @@ void StreamDump::writeMessage(std::uint8_t msgId)
     default:
         return;
     }
-    out_ << line.dump() << '\n';
+    pending_ += line.dump();
+    pending_ += '\n';
+    if (pending_.size() >= OutputBlockSize)
+        writePending();
 }
 
 }  // namespace ubxdump

@@ -25,20 +25,23 @@ public:
     StreamDump(const StreamDump&) = delete;
     StreamDump& operator=(const StreamDump&) = delete;
 
-    // Every byte goes through the window's unit session into the window, in order.
+    // Every byte goes through the window's unit session into the window, in order. The lines reach the
+    // stream in blocks.
     void feed(std::span<const std::uint8_t> bytes);
-    // Writes the frame count line.
+    // Writes the frame count line and everything still held back.
     void finish();
 
     window::frmMain& form() { return window_.form; }
 
 private:
     void writeMessage(std::uint8_t msgId);
+    void writePending();
 
     std::ostream& out_;
     platform::NullPlatform os_;
     HeadlessWindow window_;
     std::uint64_t frames_ = 0;
+    std::string pending_;  // whole lines not yet written
 };
 
 }  // namespace ubxdump
