@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -53,6 +54,27 @@ TEST_F(HidrawInputTest, AQueuedReportComesBeforeTheLossOfTheDevice)
     EXPECT_EQ(ReadHidrawReport(node(), data, sizeof data, 0), 1);
     EXPECT_EQ(ReadHidrawReport(node(), data, sizeof data, 0), -1);
     EXPECT_EQ(ReadHidrawReport(-1, data, sizeof data, 0), -1) << "a node that never opened";
+}
+
+TEST(HidrawNodeTest, TheDescriptorAnOpenAddedIsFoundByTheNodeItIsOn)
+{
+    char path[] = "/tmp/hidraw-node-XXXXXX";
+    const int made = mkstemp(path);
+    ASSERT_GE(made, 0);
+    close(made);
+
+    const std::vector<int> before = OpenDescriptors();
+    const int opened = open(path, O_RDWR | O_CLOEXEC);
+    const int other = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    EXPECT_EQ(DescriptorAddedOn(before, path), opened);
+    EXPECT_EQ(DescriptorAddedOn(OpenDescriptors(), path), -1) << "nothing new since";
+    const int second = open(path, O_RDONLY | O_CLOEXEC);
+    EXPECT_EQ(DescriptorAddedOn(before, path), -1) << "two new ones on the node: neither is taken";
+    EXPECT_EQ(DescriptorAddedOn(before, "/tmp/no-such-node"), -1);
+
+    for (const int fd : {opened, other, second})
+        close(fd);
+    unlink(path);
 }
 
 }  // namespace

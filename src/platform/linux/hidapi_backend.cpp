@@ -1,8 +1,6 @@
 // HidBackend over hidapi's hidraw backend.
-#include <fcntl.h>
 #include <hidapi.h>
 #include <locale.h>
-#include <unistd.h>
 
 #include "platform/linux/hid_backend.h"
 #include "platform/linux/hidraw_descriptor.h"
@@ -38,21 +36,14 @@ private:
     locale_t previous_{};
 };
 
-// Input reports are read from a node of the device's own, since hidapi does not hand out its
-// descriptor and the event loop needs one to wait on. hidapi's node keeps the rest (strings, feature
-// reports); the kernel's queue of reports on it is never read and stays bounded.
+// Input reports are read from hidapi's own node, so that the event loop can wait on it.
 class HidapiDevice : public HidDevice {
 public:
-    HidapiDevice(hid_device* device, std::string path)
-        : device_(device), path_(std::move(path)), input_(open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
+    HidapiDevice(hid_device* device, std::string path, int node)
+        : device_(device), path_(std::move(path)), node_(node)
     {
     }
-    ~HidapiDevice() override
-    {
-        if (input_ >= 0)
-            close(input_);
-        hid_close(device_);
-    }
+    ~HidapiDevice() override { hid_close(device_); }
     HidapiDevice(const HidapiDevice&) = delete;
     HidapiDevice& operator=(const HidapiDevice&) = delete;
 
@@ -94,10 +85,12 @@ public:
 
     int read(std::uint8_t* data, std::size_t length, int timeoutMs) override
     {
-        return ReadHidrawReport(input_, data, length, timeoutMs);
+        if (node_ < 0)
+            return hid_read_timeout(device_, data, length, timeoutMs);
+        return ReadHidrawReport(node_, data, length, timeoutMs);
     }
 
-    int inputDescriptor() override { return input_; }
+    int inputDescriptor() override { return node_; }
 
     int getFeature(std::uint8_t* data, std::size_t length) override
     {
@@ -112,7 +105,7 @@ public:
 private:
     hid_device* device_;
     std::string path_;
-    int input_;
+    int node_;  // hidapi's, or -1 when it could not be told apart
 };
 
 class HidapiBackend : public HidBackend {
@@ -158,10 +151,11 @@ public:
 
     std::unique_ptr<HidDevice> open(const std::string& path) override
     {
+        const std::vector<int> before = OpenDescriptors();
         hid_device* device = hid_open_path(path.c_str());
         if (device == nullptr)
             return nullptr;
-        return std::make_unique<HidapiDevice>(device, path);
+        return std::make_unique<HidapiDevice>(device, path, DescriptorAddedOn(before, path));
     }
 };
 
