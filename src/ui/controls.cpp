@@ -67,6 +67,8 @@ void CheckBox::userClick()
 
 void ComboBox::Clear()
 {
+    if (items_.empty() && listIndex_ == -1)
+        return;  // nothing changes, as for any other property
     items_.clear();
     listIndex_ = -1;
     notify();

@@ -1,6 +1,7 @@
 #include "platform/linux/hotplug_cache.h"
 
 #include <libudev.h>
+#include <poll.h>
 
 namespace platform {
 
@@ -19,13 +20,13 @@ public:
 
     bool takeEvents() override
     {
-        // The socket does not block: with nothing queued the receive returns null at once.
-        bool any = false;
-        while (udev_device* device = udev_monitor_receive_device(monitor_)) {
+        // A quiet bus costs one poll; the receive (which does not block) only runs for a queued event.
+        pollfd queued{udev_monitor_get_fd(monitor_), POLLIN, 0};
+        if (poll(&queued, 1, 0) != 1)
+            return false;
+        while (udev_device* device = udev_monitor_receive_device(monitor_))
             udev_device_unref(device);
-            any = true;
-        }
-        return any;
+        return true;
     }
 
 private:
