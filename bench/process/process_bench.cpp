@@ -37,6 +37,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The X server and the program running now, ended with the benchmark when it is interrupted.
+volatile sig_atomic_t runningServer = 0;
+volatile sig_atomic_t runningProgram = 0;
+
+void endChildren(int signal)
+{
+    if (runningProgram > 0)
+        kill(static_cast<pid_t>(runningProgram), SIGKILL);
+    if (runningServer > 0)
+        kill(static_cast<pid_t>(runningServer), SIGTERM);
+    _exit(128 + signal);
+}
+
 struct Subject {
     std::string name;
     std::vector<std::string> argv;
@@ -125,6 +138,7 @@ public:
             _exit(127);
         }
         close(ready[1]);
+        runningServer = pid_;
         std::string number;
         char c;
         while (read(ready[0], &c, 1) == 1 && c != '\n')
@@ -152,6 +166,7 @@ public:
         munmap(const_cast<char*>(pixels_), size_);
         kill(pid_, SIGTERM);
         waitpid(pid_, nullptr, 0);
+        runningServer = 0;
         std::remove((dir_ + "/Xvfb_screen0").c_str());
         rmdir(dir_.c_str());
     }
@@ -178,6 +193,9 @@ pid_t launch(const Subject& subject, const std::string& display)
         setenv("DISPLAY", display.c_str(), 1);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
         unsetenv("WAYLAND_DISPLAY");
+        // No session bus: without one, Qt's input-method plugin would have the bus library start a
+        // daemon for each fresh X server, tens of milliseconds before the first paint of every program.
+        setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
         const int null = open("/dev/null", O_RDWR);
         dup2(null, STDIN_FILENO);
         dup2(null, STDOUT_FILENO);
@@ -199,12 +217,14 @@ std::optional<Run> measure(const Subject& subject, double settleSeconds, double 
     VirtualScreen screen;
     const auto started = Clock::now();
     const pid_t pid = launch(subject, screen.display());
+    runningProgram = pid;
     Run run;
     while (!screen.painted()) {
         if (waitpid(pid, nullptr, WNOHANG) == pid || seconds(Clock::now() - started) > 20) {
             std::cerr << subject.name << ": no paint within 20 s\n";
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
+            runningProgram = 0;
             return std::nullopt;
         }
         std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -223,6 +243,7 @@ std::optional<Run> measure(const Subject& subject, double settleSeconds, double 
     run.peakRssMiB = peakRssKiB(pid) / 1024;
     kill(pid, SIGTERM);
     waitpid(pid, nullptr, 0);
+    runningProgram = 0;
 
     run.cpuPercent = 100 * (after.cpuNs - before.cpuNs) / 1e9 / elapsed;
     run.wakeUpsPerSecond = (after.wakeUps - before.wakeUps) / elapsed;
@@ -315,6 +336,8 @@ int main(int argc, char* argv[])
                                       [&](const Subject& s) { return only.find("," + s.name + ",") == std::string::npos; }),
                        subjects.end());
 
+    signal(SIGINT, endChildren);
+    signal(SIGTERM, endChildren);
     std::printf("%d rounds, %.0f s after %.0f s of start-up; %ld processors\n", rounds, windowSeconds, settleSeconds,
                 sysconf(_SC_NPROCESSORS_ONLN));
     // runs[subject][round]
