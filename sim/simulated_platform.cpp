@@ -1,5 +1,10 @@
 #include "sim/simulated_platform.h"
 
+#ifdef __linux__
+#include <sys/timerfd.h>
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -87,6 +92,44 @@ struct SimulatedPlatform::Impl {
     };
 
     explicit Impl(ClockMode clockMode) : mode(clockMode), started(std::chrono::steady_clock::now()) {}
+    ~Impl()
+    {
+#ifdef __linux__
+        if (reportDue >= 0)
+            close(reportDue);
+#endif
+    }
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+
+    int reportDue = -1;  // the timer descriptor InputWaitable hands out, made on first use
+
+    // Arms reportDue for the next report of any listened unit (at once when `queued`), or disarms it.
+    void armReportDue(bool queued)
+    {
+#ifdef __linux__
+        if (reportDue < 0)
+            return;
+        std::uint64_t next = queued ? nowMs() : UINT64_MAX;
+        if (!queued)
+            for (const Device& device : present)
+                if (device.unit && listenedTo(device))
+                    next = std::min(next, device.unit->nextReportMs());
+        itimerspec due{};
+        if (next != UINT64_MAX) {
+            // The bus's clock is the steady clock from `started`, which is CLOCK_MONOTONIC here.
+            const auto at = started + std::chrono::milliseconds(next);
+            const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count();
+            due.it_value.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+            due.it_value.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+            if (due.it_value.tv_sec == 0 && due.it_value.tv_nsec == 0)
+                due.it_value.tv_nsec = 1;  // zero would disarm it
+        }
+        timerfd_settime(reportDue, TFD_TIMER_ABSTIME, &due, nullptr);
+#else
+        (void)queued;
+#endif
+    }
 
     ClockMode mode;
     std::chrono::steady_clock::time_point started;
@@ -389,6 +432,7 @@ bool SimulatedPlatform::ReadFile(HANDLE handle, std::uint8_t* buffer, std::uint3
         count += static_cast<std::uint32_t>(ring.front().size());
         ring.pop_front();
     }
+    impl_->armReportDue(!ring.empty());
     if (count == 0 && !ring.empty())
         return false;  // the buffer cannot hold one report
     if (count > 0 && shortenNextRead > 0) {
@@ -518,6 +562,26 @@ bool SimulatedPlatform::HidD_SetFeature(HANDLE handle, const std::uint8_t* buffe
         calls_.back().data.assign(buffer, buffer + length);
     SimulatedUnit* unit = impl_->liveUnit(handle);
     return unit && unit->setFeature(buffer, length);
+}
+
+std::intptr_t SimulatedPlatform::InputWaitable(HANDLE handle)
+{
+#ifdef __linux__
+    const auto it = impl_->handles.find(handle);
+    if (impl_->mode != ClockMode::RealTime || it == impl_->handles.end() || !(it->second.access & GENERIC_READ))
+        return NoInputWaitable;
+    if (impl_->reportDue < 0) {
+        impl_->reportDue = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+        if (impl_->reportDue < 0)
+            return NoInputWaitable;
+    }
+    impl_->deliverInputReports(inputQueue, numInputBuffers);
+    impl_->armReportDue(!it->second.inputReports.empty());
+    return impl_->reportDue;
+#else
+    (void)handle;
+    return NoInputWaitable;
+#endif
 }
 
 NTSTATUS SimulatedPlatform::RtlGetVersion(RTL_OSVERSIONINFOEXW& info)

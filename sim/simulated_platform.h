@@ -113,6 +113,10 @@ public:
     bool HidD_GetFeature(platform::HANDLE handle, std::uint8_t* buffer, std::uint32_t length) override;
     bool HidD_SetFeature(platform::HANDLE handle, const std::uint8_t* buffer, std::uint32_t length) override;
     platform::NTSTATUS RtlGetVersion(platform::RTL_OSVERSIONINFOEXW& info) override;
+    // In real time on Linux: a timer descriptor that turns readable when the next report of a listened
+    // unit is due (a burst the receiver starts is found at the window's next tick). Nothing in virtual
+    // time, where nothing happens between calls.
+    std::intptr_t InputWaitable(platform::HANDLE handle) override;
     std::optional<std::string> DescribeOperatingSystem() override { return osDescription; }
     std::intptr_t ShellExecuteA(void* hwnd, const char* operation, const char* file, const char* parameters,
                                 const char* directory, int showCommand) override;

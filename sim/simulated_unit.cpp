@@ -148,6 +148,13 @@ bool SimulatedUnit::setFeature(const std::uint8_t* buffer, std::uint32_t length)
     return true;
 }
 
+std::uint64_t SimulatedUnit::nextReportMs() const
+{
+    if (!inputReports_.empty() || !pendingStream_.empty() || !reportSent_)
+        return nextReportMs_;
+    return std::max(nextReportMs_, lastReportMs_ + idleReportIntervalMs);
+}
+
 void SimulatedUnit::resetClock(std::uint64_t nowMs)
 {
     if (!clockStarted_) {

@@ -82,6 +82,10 @@ public:
     void advanceTo(std::uint64_t nowMs);  // produces the input reports due up to nowMs
     bool takeInputReport(std::vector<std::uint8_t>& report);
     std::size_t queuedInputReports() const { return inputReports_.size(); }
+    // The earliest moment the next report can go out, as far as the unit knows: the next service
+    // moment while something waits to be sent, otherwise its next status report. A burst the receiver
+    // has not produced yet is not foreseen.
+    std::uint64_t nextReportMs() const;
     bool getFeature(std::uint8_t* buffer, std::uint32_t length);
     bool setFeature(const std::uint8_t* buffer, std::uint32_t length);
     void resetClock(std::uint64_t nowMs);  // attached or re-attached at nowMs

@@ -3,7 +3,8 @@
 // running after start-up:
 //   - CPU: time on a processor of all its threads (/proc/PID/task/*/schedstat), % of one core;
 //   - wake-ups: times any of its threads was put on a processor, per second;
-//   - writes: write system calls per second (/proc/PID/io), nearly all of them requests to the X server;
+//   - writes: write system calls per second (/proc/PID/io): requests to the X server, and the event
+//     loop's writes to its own wake-up descriptor when a watch changes;
 //   - RSS: resident memory at the window's start and end, and the peak (VmHWM);
 //   - first paint: from exec to the first pixel that changes in the X server's framebuffer;
 //   - the X server's own CPU, as the work the program makes it do.
