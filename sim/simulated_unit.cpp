@@ -152,7 +152,12 @@ std::uint64_t SimulatedUnit::nextReportMs() const
 {
     if (!inputReports_.empty() || !pendingStream_.empty() || !reportSent_)
         return nextReportMs_;
-    return std::max(nextReportMs_, lastReportMs_ + idleReportIntervalMs);
+    // The status report goes out at the first service moment once the idle interval has passed.
+    const std::uint64_t intervalMs = std::max<std::uint32_t>(reportIntervalMs, 1);
+    const std::uint64_t idleEnds = lastReportMs_ + idleReportIntervalMs;
+    if (idleEnds <= nextReportMs_)
+        return nextReportMs_;
+    return nextReportMs_ + (idleEnds - nextReportMs_ + intervalMs - 1) / intervalMs * intervalMs;
 }
 
 void SimulatedUnit::resetClock(std::uint64_t nowMs)

@@ -2,6 +2,8 @@
 // record sizes, opening and sharing, unplugging, and the kernel calls.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <cstring>
 
 #include "bus_walk.h"
@@ -192,6 +194,33 @@ TEST(SimulatedBus, ReadsReturnWholeReportsThatFitAndFailOnRequest)
     EXPECT_EQ(shortened.bytes.size(), 120u);
     EXPECT_EQ(simtest::read(bus, h).bytes.size(), 0u);
     EXPECT_EQ(bus.shortenNextRead, 0u);
+}
+
+TEST(SimulatedBus, InRealTimeTheWaitableTurnsReadyWhenTheNextReportIsDue)
+{
+    sim::SimulatedPlatform virtualBus;
+    virtualBus.attach(unit(U"V"));
+    const platform::HANDLE v = simtest::open(virtualBus, simtest::interfacePaths(virtualBus).at(0));
+    EXPECT_EQ(virtualBus.InputWaitable(v), platform::Platform::NoInputWaitable) << "nothing happens between calls";
+
+    sim::SimulatedPlatform bus(sim::SimulatedPlatform::ClockMode::RealTime);
+    bus.attach(unit(U"A")).idleReportIntervalMs = 30;
+    const platform::HANDLE h = simtest::open(bus, simtest::interfacePaths(bus).at(0));
+    const auto waitable = bus.InputWaitable(h);
+    ASSERT_NE(waitable, platform::Platform::NoInputWaitable);
+    EXPECT_EQ(bus.InputWaitable(h + 1), platform::Platform::NoInputWaitable);
+
+    const auto ready = [&](int timeoutMs) {
+        pollfd due{static_cast<int>(waitable), POLLIN, 0};
+        return poll(&due, 1, timeoutMs) == 1;
+    };
+    for (int report = 0; report < 2; ++report) {
+        ASSERT_TRUE(ready(1000)) << report;
+        const auto read = simtest::read(bus, h);
+        ASSERT_TRUE(read.ok);
+        EXPECT_EQ(read.bytes.size(), 65u) << "due means there";
+        EXPECT_FALSE(ready(0)) << "read, and the next one not due yet";
+    }
 }
 
 TEST(SimulatedBus, KernelAndShellCalls)
