@@ -2,7 +2,9 @@
 // record sizes, opening and sharing, unplugging, and the kernel calls.
 #include <gtest/gtest.h>
 
+#ifdef __linux__
 #include <poll.h>
+#endif
 
 #include <cstring>
 
@@ -196,6 +198,7 @@ TEST(SimulatedBus, ReadsReturnWholeReportsThatFitAndFailOnRequest)
     EXPECT_EQ(bus.shortenNextRead, 0u);
 }
 
+#ifdef __linux__
 TEST(SimulatedBus, InRealTimeTheWaitableTurnsReadyWhenTheNextReportIsDue)
 {
     sim::SimulatedPlatform virtualBus;
@@ -222,6 +225,7 @@ TEST(SimulatedBus, InRealTimeTheWaitableTurnsReadyWhenTheNextReportIsDue)
         EXPECT_FALSE(ready(0)) << "read, and the next one not due yet";
     }
 }
+#endif
 
 TEST(SimulatedBus, KernelAndShellCalls)
 {
