@@ -1,6 +1,9 @@
 #include "handlers/nav_messages.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <string_view>
 
 #include "handlers/computer_clock.h"
 #include "handlers/satellite_chart.h"
@@ -9,6 +12,52 @@
 #include "window/main_window.h"
 
 namespace handlers {
+
+namespace {
+
+// A caption built on the stack: a stream of messages allocates nothing for its captions.
+class CaptionText {
+public:
+    CaptionText& operator+=(std::string_view part)
+    {
+        const std::size_t count = std::min(part.size(), text_.size() - size_);
+        part.copy(text_.data() + size_, count);
+        size_ += count;
+        return *this;
+    }
+    operator std::string_view() const { return {text_.data(), size_}; }
+
+private:
+    std::array<char, 96> text_;
+    std::size_t size_ = 0;
+};
+
+// " " + latitude + ", " + longitude + ", " + height: six decimals, whole metres.
+CaptionText PositionText(double latitude, double longitude, double altitudeMetres, char decimalSeparator)
+{
+    CaptionText text;
+    text += " ";
+    text += ui::FormatFixed(latitude, 6, decimalSeparator);
+    text += ", ";
+    text += ui::FormatFixed(longitude, 6, decimalSeparator);
+    text += ", ";
+    text += ui::FormatFixed(altitudeMetres, 0, decimalSeparator);
+    return text;
+}
+
+// " 2000.04.02 09:05:07".
+CaptionText UtcText(const gnss::NavPvt& pvt)
+{
+    char digits[48];
+    const int length = std::snprintf(digits, sizeof digits, " %u.%02u.%02u %02u:%02u:%02u", unsigned{pvt.year},
+                                     unsigned{pvt.month}, unsigned{pvt.day}, unsigned{pvt.hour}, unsigned{pvt.min},
+                                     unsigned{pvt.sec});
+    CaptionText text;
+    text += std::string_view(digits, static_cast<std::size_t>(std::clamp(length, 0, int{sizeof digits} - 1)));
+    return text;
+}
+
+}  // namespace
 
 void WindowStream::status(std::uint8_t flags)
 {
@@ -58,25 +107,6 @@ void ParseUbxByte(frmMain& form, std::uint8_t byte)
 {
     WindowStream sink(form);
     form.unit.feed({&byte, 1}, sink);
-}
-
-std::string PositionText(double latitude, double longitude, double altitudeMetres, char decimalSeparator)
-{
-    std::string text = " ";
-    text += ui::FormatFixed(latitude, 6, decimalSeparator);
-    text += ", ";
-    text += ui::FormatFixed(longitude, 6, decimalSeparator);
-    text += ", ";
-    text += ui::FormatFixed(altitudeMetres, 0, decimalSeparator);
-    return text;
-}
-
-std::string UtcText(const gnss::NavPvt& pvt)
-{
-    char text[48];
-    std::snprintf(text, sizeof text, " %u.%02u.%02u %02u:%02u:%02u", unsigned{pvt.year}, unsigned{pvt.month},
-                  unsigned{pvt.day}, unsigned{pvt.hour}, unsigned{pvt.min}, unsigned{pvt.sec});
-    return text;
 }
 
 }  // namespace handlers

@@ -36,9 +36,4 @@ private:
 // One receiver stream byte through the open unit's parser into the window.
 void ParseUbxByte(frmMain& form, std::uint8_t byte);
 
-// " " + latitude + ", " + longitude + ", " + height: six decimals, whole metres.
-std::string PositionText(double latitude, double longitude, double altitudeMetres, char decimalSeparator);
-// " 2000.04.02 09:05:07".
-std::string UtcText(const gnss::NavPvt& pvt);
-
 }  // namespace handlers

@@ -1,6 +1,7 @@
 #include "handlers/satellite_chart.h"
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 
 #include "window/main_window.h"
@@ -68,7 +69,8 @@ void LayOutSatelliteChart(window::frmMain& form)
         ui::Label& label = form.CNoLbl(i);
         label.Top(line.Y1() - label.Height() / 2);
         label.Left(pixel);
-        label.Caption(std::to_string(10 * (i + 1)));
+        char digits[8];
+        label.Caption({digits, std::to_chars(digits, digits + sizeof digits, 10 * (i + 1)).ptr});
         label.Visible(true);
         label.ZOrder();
     }

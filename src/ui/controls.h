@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ui {
@@ -119,7 +120,14 @@ public:
     Label(Form& form, const ControlRow& row) : Control(form, Kind::Label, row), caption_(row.caption) {}
 
     const std::string& Caption() const { return caption_; }
-    void Caption(const std::string& text) { set(caption_, text); }
+    // Keeps the text's storage: a caption that changes every second allocates nothing.
+    void Caption(std::string_view text)
+    {
+        if (caption_ == text)
+            return;
+        caption_.assign(text);
+        notify();
+    }
     int BackStyle() const { return backStyle_; }  // 0 transparent, 1 opaque
     void BackStyle(int value) { set(backStyle_, value); }
     int BorderStyle() const { return borderStyle_; }  // 0 none, 1 fixed single

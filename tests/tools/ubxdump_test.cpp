@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "sim/simulated_receiver.h"
+#include "tools/ubxdump/json_line.h"
 #include "tools/ubxdump/stream_dump.h"
 
 namespace {
@@ -124,6 +125,21 @@ TEST(UbxdumpStream, PrintsNegativeDriftAndCountsEveryPassedFrame)
     dump.feed(sim::UbxFrame(0x01, 0x22, clock));
     dump.finish();
     EXPECT_EQ(out.str(), "{\"msg\":\"NAV-CLOCK\",\"clockDrift\":-5}\n{\"frames\":2}\n");
+}
+
+TEST(UbxdumpJson, EscapesStringsAndWritesFloatsAsTheyReadBack)
+{
+    std::string out;
+    ubxdump::JsonLine line(out);
+    line.begin("s").string("a\"b\\c\n\x01 \xC2\xB0");
+    line.key("f").beginArray();
+    const float values[] = {950.0F, -0.0F, 0.1F, 1234.5F, 3.0e-7F, 1.0e20F};
+    for (std::size_t i = 0; i < std::size(values); ++i)
+        line.element(i == 0).number(values[i]);
+    line.endArray().key("i").integer(-9223372036854775807 - 1);
+    line.end();
+    EXPECT_EQ(out, "{\"s\":\"a\\\"b\\\\c\\u000a\\u0001 \xC2\xB0\",\"f\":[950.0,-0.0,0.1,1234.5,3e-07,1e+20],"
+                   "\"i\":-9223372036854775808}\n");
 }
 
 }  // namespace

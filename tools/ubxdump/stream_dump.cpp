@@ -1,32 +1,28 @@
 #include "tools/ubxdump/stream_dump.h"
 
+#include <array>
 #include <cstdio>
-
-#include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "handlers/nav_messages.h"
+#include "tools/ubxdump/json_line.h"
 
 namespace ubxdump {
 
 namespace {
 
-// Fields in the order written; twips as float, printed as the shortest text that reads back as the same
-// float, whole numbers with ".0".
-using Json = nlohmann::basic_json<nlohmann::ordered_map, std::vector, std::string, bool, std::int64_t, std::uint64_t,
-                                  float>;
-
 // Lines go to the stream in blocks of about this size rather than one write each.
 constexpr std::size_t OutputBlockSize = 64 * 1024;
 
-std::string withoutLeadingSpace(const std::string& caption)
+std::string_view withoutLeadingSpace(std::string_view caption)
 {
     return caption.starts_with(' ') ? caption.substr(1) : caption;
 }
 
-std::string hexColour(ui::Color c)
+std::array<char, 8> hexColour(ui::Color c)
 {
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02X%02X%02X", unsigned{c.r}, unsigned{c.g}, unsigned{c.b});
+    std::array<char, 8> text{};
+    std::snprintf(text.data(), text.size(), "#%02X%02X%02X", unsigned{c.r}, unsigned{c.g}, unsigned{c.b});
     return text;
 }
 
@@ -51,8 +47,7 @@ void StreamDump::feed(std::span<const std::uint8_t> bytes)
 
 void StreamDump::finish()
 {
-    pending_ += Json{{"frames", frames_}}.dump();
-    pending_ += '\n';
+    JsonLine(pending_).begin("frames").integer(static_cast<std::int64_t>(frames_)).end();
     writePending();
 }
 
@@ -66,34 +61,31 @@ void StreamDump::writeMessage(std::uint8_t msgId)
 {
     const window::frmMain& f = window_.form;
     const window::AppState& s = f.state;
-    Json line;
+    JsonLine line(pending_);
     switch (msgId) {
     case gnss::NavPvtId:
-        line = {{"msg", "NAV-PVT"},
-                {"utc", withoutLeadingSpace(f.UTC.Caption())},
-                {"position", withoutLeadingSpace(f.GPSposition.Caption())}};
+        line.begin("msg").string("NAV-PVT");
+        line.key("utc").string(withoutLeadingSpace(f.UTC.Caption()));
+        line.key("position").string(withoutLeadingSpace(f.GPSposition.Caption()));
         break;
     case gnss::NavClockId:
-        line = {{"msg", "NAV-CLOCK"}, {"clockDrift", s.ClockDrift}};
+        line.begin("msg").string("NAV-CLOCK").key("clockDrift").integer(s.ClockDrift);
         break;
-    case gnss::NavSatId: {
-        Json bars = Json::array();
+    case gnss::NavSatId:
+        line.begin("msg").string("NAV-SAT");
+        line.key("satellitesUsed").integer(s.SatellitesUsed).key("averageCno").integer(s.AverageCno);
+        line.key("bars").beginArray();
         for (int i = 0; i < s.SatellitesUsed; ++i)
-            bars.push_back(f.Sat(i).Height());
-        line = {{"msg", "NAV-SAT"},
-                {"satellitesUsed", s.SatellitesUsed},
-                {"averageCno", s.AverageCno},
-                {"bars", bars},
-                // Rounded to whole twips by the chart.
-                {"averageHeight", static_cast<std::int64_t>(f.Sat_average.Height())},
-                {"averageColor", hexColour(f.Sat_average.FillColor())}};
+            line.element(i == 0).number(f.Sat(i).Height());
+        line.endArray();
+        // Rounded to whole twips by the chart.
+        line.key("averageHeight").integer(static_cast<std::int64_t>(f.Sat_average.Height()));
+        line.key("averageColor").string(hexColour(f.Sat_average.FillColor()).data());  // lives to the ;
         break;
-    }
     default:
         return;
     }
-    pending_ += line.dump();
-    pending_ += '\n';
+    line.end();
     if (pending_.size() >= OutputBlockSize)
         writePending();
 }
