@@ -8,12 +8,12 @@ namespace sim {
 
 inline constexpr std::size_t LogLimit = 10000;
 
-// Drops the oldest entries of a log (a vector or a deque) beyond LogLimit.
+// Drops the oldest entries of a log (a vector or a deque) beyond its limit.
 template <typename Log>
-void KeepLatest(Log& log)
+void KeepLatest(Log& log, std::size_t limit = LogLimit)
 {
-    if (log.size() > LogLimit)
-        log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(log.size() - LogLimit));
+    if (log.size() > limit)
+        log.erase(log.begin(), log.begin() + static_cast<std::ptrdiff_t>(log.size() - limit));
 }
 
 }  // namespace sim

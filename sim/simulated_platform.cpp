@@ -54,20 +54,26 @@ std::string interfacePath(std::uint16_t vendorId, std::uint16_t productId, std::
     return path;
 }
 
-SimulatedPlatform::Call& record(std::deque<SimulatedPlatform::Call>& calls, std::string op, HANDLE handle = 0,
-                                std::vector<std::uint32_t> args = {}, std::string text = {})
+}  // namespace
+
+SimulatedPlatform::Call& SimulatedPlatform::record(std::string op, HANDLE handle, std::vector<std::uint32_t> args,
+                                                   std::string text)
 {
-    SimulatedPlatform::Call call;
+    Call call;
     call.op = std::move(op);
     call.handle = handle;
     call.args = std::move(args);
     call.text = std::move(text);
-    calls.push_back(std::move(call));
-    KeepLatest(calls);
-    return calls.back();
+    calls_.push_back(std::move(call));
+    KeepLatest(calls_, callLimit_);
+    return calls_.back();
 }
 
-}  // namespace
+void SimulatedPlatform::limitCallLog(std::size_t entries)
+{
+    callLimit_ = std::max<std::size_t>(entries, 1);
+    KeepLatest(calls_, callLimit_);
+}
 
 struct SimulatedPlatform::Impl {
     // One HID interface present on the bus. Each attach is a new instance with a new path, so handles
@@ -306,7 +312,7 @@ int SimulatedPlatform::heldPreparsedData() const { return static_cast<int>(impl_
 
 void SimulatedPlatform::HidD_GetHidGuid(GUID& guid)
 {
-    record(calls_, "HidD_GetHidGuid");
+    record("HidD_GetHidGuid");
     guid = HidInterfaceClassGuid;
 }
 
@@ -314,7 +320,7 @@ void SimulatedPlatform::HidD_GetHidGuid(GUID& guid)
 // not in it, and those unplugged meanwhile can no longer be opened.
 HDEVINFO SimulatedPlatform::SetupDiGetClassDevsA(const GUID* classGuid, const char*, void*, std::uint32_t flags)
 {
-    record(calls_, "SetupDiGetClassDevsA", 0, {flags});
+    record("SetupDiGetClassDevsA", 0, {flags});
     if (!classGuid)
         return INVALID_HANDLE_VALUE;
     std::vector<Impl::Interface> interfaces;
@@ -330,7 +336,7 @@ HDEVINFO SimulatedPlatform::SetupDiGetClassDevsA(const GUID* classGuid, const ch
 bool SimulatedPlatform::SetupDiEnumDeviceInterfaces(HDEVINFO set, void*, const GUID* classGuid,
                                                     std::uint32_t memberIndex, SP_DEVICE_INTERFACE_DATA& data)
 {
-    record(calls_, "SetupDiEnumDeviceInterfaces", set, {memberIndex, data.cbSize});
+    record("SetupDiEnumDeviceInterfaces", set, {memberIndex, data.cbSize});
     const auto it = impl_->sets.find(set);
     if (it == impl_->sets.end() || !classGuid || !SameGuid(*classGuid, HidInterfaceClassGuid) ||
         data.cbSize != sizeof(SP_DEVICE_INTERFACE_DATA) || memberIndex >= it->second.size())
@@ -345,7 +351,7 @@ bool SimulatedPlatform::SetupDiGetDeviceInterfaceDetailA(HDEVINFO set, const SP_
                                                          std::uint8_t* detail, std::uint32_t detailSize,
                                                          std::uint32_t* requiredSize, void*)
 {
-    record(calls_, "SetupDiGetDeviceInterfaceDetailA", set, {detailSize});
+    record("SetupDiGetDeviceInterfaceDetailA", set, {detailSize});
     const auto it = impl_->sets.find(set);
     if (it == impl_->sets.end() || data.Reserved == 0 || data.Reserved > it->second.size())
         return false;
@@ -366,7 +372,7 @@ bool SimulatedPlatform::SetupDiGetDeviceInterfaceDetailA(HDEVINFO set, const SP_
 
 bool SimulatedPlatform::SetupDiDestroyDeviceInfoList(HDEVINFO set)
 {
-    record(calls_, "SetupDiDestroyDeviceInfoList", set);
+    record("SetupDiDestroyDeviceInfoList", set);
     return impl_->sets.erase(set) == 1;
 }
 
@@ -374,7 +380,7 @@ HANDLE SimulatedPlatform::CreateFileA(const char* path, std::uint32_t access, st
                                       const SECURITY_ATTRIBUTES* security, std::uint32_t disposition,
                                       std::uint32_t flags, HANDLE)
 {
-    record(calls_, "CreateFileA", 0,
+    record("CreateFileA", 0,
            {access, shareMode, disposition, flags, security ? security->nLength : 0u,
             security ? static_cast<std::uint32_t>(security->bInheritHandle) : 0u},
            path ? path : "");
@@ -406,14 +412,14 @@ HANDLE SimulatedPlatform::CreateFileA(const char* path, std::uint32_t access, st
 
 bool SimulatedPlatform::CloseHandle(HANDLE handle)
 {
-    record(calls_, "CloseHandle", handle);
+    record("CloseHandle", handle);
     return impl_->handles.erase(handle) == 1;
 }
 
 bool SimulatedPlatform::ReadFile(HANDLE handle, std::uint8_t* buffer, std::uint32_t bytesToRead,
                                  std::uint32_t* bytesRead, OVERLAPPED*)
 {
-    record(calls_, "ReadFile", handle, {bytesToRead});
+    record("ReadFile", handle, {bytesToRead});
     if (bytesRead)
         *bytesRead = 0;
     const auto it = impl_->handles.find(handle);
@@ -447,7 +453,7 @@ bool SimulatedPlatform::ReadFile(HANDLE handle, std::uint8_t* buffer, std::uint3
 
 void SimulatedPlatform::Sleep(std::uint32_t milliseconds)
 {
-    record(calls_, "Sleep", 0, {milliseconds});
+    record("Sleep", 0, {milliseconds});
     sleeps_.push_back(milliseconds);
     KeepLatest(sleeps_);
     if (impl_->mode == ClockMode::Virtual)
@@ -458,7 +464,7 @@ void SimulatedPlatform::Sleep(std::uint32_t milliseconds)
 
 bool SimulatedPlatform::SetSystemTime(const SYSTEMTIME& time)
 {
-    record(calls_, "SetSystemTime");
+    record("SetSystemTime");
     lastError_ = !validSystemTime(time) ? platform::ERROR_INVALID_PARAMETER : clockRefusal;
     if (lastError_ != platform::ERROR_SUCCESS)
         return false;
@@ -468,7 +474,7 @@ bool SimulatedPlatform::SetSystemTime(const SYSTEMTIME& time)
 
 bool SimulatedPlatform::HidD_GetAttributes(HANDLE handle, HIDD_ATTRIBUTES& attributes)
 {
-    record(calls_, "HidD_GetAttributes", handle);
+    record("HidD_GetAttributes", handle);
     const Impl::Device* device = impl_->liveDevice(handle);
     if (!device)
         return false;
@@ -493,28 +499,28 @@ bool writeUnitString(SimulatedUnit* unit, bool fails, const std::u32string UnitD
 
 bool SimulatedPlatform::HidD_GetSerialNumberString(HANDLE handle, void* buffer, std::uint32_t length)
 {
-    record(calls_, "HidD_GetSerialNumberString", handle, {length});
+    record("HidD_GetSerialNumberString", handle, {length});
     SimulatedUnit* unit = impl_->liveUnit(handle);
     return writeUnitString(unit, unit && unit->failSerial, &UnitDescription::serial, buffer, length);
 }
 
 bool SimulatedPlatform::HidD_GetManufacturerString(HANDLE handle, void* buffer, std::uint32_t length)
 {
-    record(calls_, "HidD_GetManufacturerString", handle, {length});
+    record("HidD_GetManufacturerString", handle, {length});
     SimulatedUnit* unit = impl_->liveUnit(handle);
     return writeUnitString(unit, unit && unit->failManufacturer, &UnitDescription::manufacturer, buffer, length);
 }
 
 bool SimulatedPlatform::HidD_GetProductString(HANDLE handle, void* buffer, std::uint32_t length)
 {
-    record(calls_, "HidD_GetProductString", handle, {length});
+    record("HidD_GetProductString", handle, {length});
     SimulatedUnit* unit = impl_->liveUnit(handle);
     return writeUnitString(unit, unit && unit->failProduct, &UnitDescription::product, buffer, length);
 }
 
 bool SimulatedPlatform::HidD_GetPreparsedData(HANDLE handle, PHIDP_PREPARSED_DATA& preparsed)
 {
-    record(calls_, "HidD_GetPreparsedData", handle);
+    record("HidD_GetPreparsedData", handle);
     const Impl::Device* device = impl_->liveDevice(handle);
     if (!device || failPreparsedData || (device->unit && device->unit->unparseableDescriptor))
         return false;
@@ -531,7 +537,7 @@ bool SimulatedPlatform::HidD_GetPreparsedData(HANDLE handle, PHIDP_PREPARSED_DAT
 
 NTSTATUS SimulatedPlatform::HidP_GetCaps(PHIDP_PREPARSED_DATA preparsed, HIDP_CAPS& caps)
 {
-    record(calls_, "HidP_GetCaps", preparsed);
+    record("HidP_GetCaps", preparsed);
     const auto it = impl_->preparsed.find(preparsed);
     if (it == impl_->preparsed.end())
         return HIDP_STATUS_INVALID_PREPARSED_DATA;
@@ -541,13 +547,13 @@ NTSTATUS SimulatedPlatform::HidP_GetCaps(PHIDP_PREPARSED_DATA preparsed, HIDP_CA
 
 bool SimulatedPlatform::HidD_FreePreparsedData(PHIDP_PREPARSED_DATA preparsed)
 {
-    record(calls_, "HidD_FreePreparsedData", preparsed);
+    record("HidD_FreePreparsedData", preparsed);
     return impl_->preparsed.erase(preparsed) == 1;
 }
 
 bool SimulatedPlatform::HidD_GetFeature(HANDLE handle, std::uint8_t* buffer, std::uint32_t length)
 {
-    record(calls_, "HidD_GetFeature", handle, {length});
+    record("HidD_GetFeature", handle, {length});
     SimulatedUnit* unit = impl_->liveUnit(handle);
     if (!unit || !unit->getFeature(buffer, length))
         return false;
@@ -557,7 +563,7 @@ bool SimulatedPlatform::HidD_GetFeature(HANDLE handle, std::uint8_t* buffer, std
 
 bool SimulatedPlatform::HidD_SetFeature(HANDLE handle, const std::uint8_t* buffer, std::uint32_t length)
 {
-    record(calls_, "HidD_SetFeature", handle, {length});
+    record("HidD_SetFeature", handle, {length});
     if (buffer)
         calls_.back().data.assign(buffer, buffer + length);
     SimulatedUnit* unit = impl_->liveUnit(handle);
@@ -586,7 +592,7 @@ std::intptr_t SimulatedPlatform::InputWaitable(HANDLE handle)
 
 NTSTATUS SimulatedPlatform::RtlGetVersion(RTL_OSVERSIONINFOEXW& info)
 {
-    record(calls_, "RtlGetVersion");
+    record("RtlGetVersion");
     if (rtlGetVersionStatus == STATUS_SUCCESS) {
         const std::uint32_t size = info.dwOSVersionInfoSize;
         info = osVersion;
@@ -598,7 +604,7 @@ NTSTATUS SimulatedPlatform::RtlGetVersion(RTL_OSVERSIONINFOEXW& info)
 std::intptr_t SimulatedPlatform::ShellExecuteA(void*, const char*, const char* file, const char*, const char*, int)
 {
     const std::string url = file ? file : "";
-    record(calls_, "ShellExecuteA", 0, {}, url);
+    record("ShellExecuteA", 0, {}, url);
     openedUrls_.push_back(url);
     if (onShellExecute)
         onShellExecute(url);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "sim/bounded_log.h"
 #include "sim/simulated_unit.h"
 
 namespace sim {
@@ -73,6 +74,9 @@ public:
     // The latest LogLimit calls, oldest first.
     const std::deque<Call>& calls() const { return calls_; }
     void clearCalls() { calls_.clear(); }
+    // Keeps only the latest `entries` calls (at least one) from now on: the demo, whose log nobody
+    // reads, keeps a few rather than some megabytes.
+    void limitCallLog(std::size_t entries);
     int openHandles() const;
     int openDeviceInfoSets() const;
     int heldPreparsedData() const;
@@ -124,7 +128,10 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    Call& record(std::string op, platform::HANDLE handle = 0, std::vector<std::uint32_t> args = {},
+                 std::string text = {});
     std::deque<Call> calls_;
+    std::size_t callLimit_ = LogLimit;
     std::vector<std::string> openedUrls_;
     std::vector<std::uint32_t> sleeps_;
     std::vector<platform::SYSTEMTIME> systemTimes_;

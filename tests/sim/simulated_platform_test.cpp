@@ -277,6 +277,12 @@ TEST(SimulatedBus, LogsKeepTheirLatestEntriesOnly)
     ASSERT_EQ(bus.sleeps().size(), sim::LogLimit);
     EXPECT_EQ(bus.sleeps().front(), 501u);
 
+    bus.limitCallLog(3);
+    bus.Sleep(1);
+    ASSERT_EQ(bus.calls().size(), 3u);
+    EXPECT_EQ(bus.calls().front().args, std::vector<std::uint32_t>{sim::LogLimit + 499});
+    EXPECT_EQ(bus.calls().back().args, std::vector<std::uint32_t>{1});
+
     sim::SimulatedUnit& u = bus.attach(unit(U"A"));
     const Bytes blink = [] {
         Bytes report(65, 0);

@@ -67,6 +67,7 @@ int main(int argc, char* argv[])
     QApplication application(qtArgc, argv);
 
     sim::SimulatedPlatform bus(sim::SimulatedPlatform::ClockMode::RealTime);
+    bus.limitCallLog(100);
     bus.onShellExecute = [](const std::string& url) { std::cout << url << std::endl; };
     // A Windows 10 workstation, for the diagnostics page.
     bus.osVersion.dwMajorVersion = 10;
