@@ -104,9 +104,15 @@ std::optional<int> OpenUnit(const Context& context, const std::optional<std::str
     const std::vector<unit::UnitListing> units = unit::ListUnits(context.os);
     const unit::UnitListing* chosen = nullptr;
     if (serial) {
+        std::size_t matches = 0;
         for (const unit::UnitListing& u : units)
-            if (!chosen && unit::Utf8(u.serial) == *serial)
+            if (unit::Utf8(u.serial) == *serial && matches++ == 0)
                 chosen = &u;
+        // A setting meant for one unit must not reach another that happens to be listed first.
+        if (matches > 1)
+            return context.fail(ExitNoSuchUnit, std::to_string(matches) + " attached units have serial number " +
+                                                    TerminalText(*serial) +
+                                                    "; tempravoxctl cannot tell them apart: leave one attached");
         if (!chosen)
             return context.fail(ExitNoSuchUnit, "no unit with serial number " + TerminalText(*serial) +
                                                     " is attached" +
