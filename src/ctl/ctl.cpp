@@ -68,7 +68,13 @@ int Run(const std::vector<std::string>& args, platform::Platform& os, std::ostre
     std::uint64_t count = 0;
     CLI::App* watch = app.add_subcommand("watch", "One line per navigation solution, until Ctrl-C");
     addSerial(watch);
-    watch->add_option("--count", count, "Stop after this many solutions (0: never)")->check(CLI::NonNegativeNumber);
+    watch->add_option("--count", count, "Stop after this many solutions (0: never)")
+        ->check(CLI::Validator(
+            [](const std::string& text) {
+                const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+                return digits ? std::string() : text + ": use a whole number, 0 or more";
+            },
+            "N"));
     addJson(watch, "One JSON object per line (JSON Lines)");
 
     Settings settings;

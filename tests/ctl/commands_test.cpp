@@ -71,6 +71,8 @@ const CommandCase Cases[] = {
     {"refused firmware", {"set", "--output", "off"}, {"TVX1 0200"}, ctl::ExitUnitUnusable, "",
      "does not support the unit's firmware", 0},
     {"set: nothing to set", {"set"}, {"TVX1 0107"}, ctl::ExitUsage, "", "nothing to set", 0},
+    {"watch: a negative count", {"watch", "--count", "-1"}, {"TVX1 0107"}, ctl::ExitUsage, "",
+     "--count: -1: use a whole number, 0 or more\n", 0},
     {"set: a word it does not know", {"set", "--power", "high"}, {"TVX1 0107"}, ctl::ExitUsage, "",
      "--power: high: use low or normal", 0},
     {"set: a fraction on 1.04", {"set", "--output", "off", "--frequency", "10.5"}, {"TVX1 0104"}, ctl::ExitRefused,
