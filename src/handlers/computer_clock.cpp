@@ -18,9 +18,15 @@ std::string ClockNotSetText(std::uint32_t reason)
     const std::string notSet = "The computer's clock was not set from GNSS time: ";
     switch (reason) {
     case platform::ERROR_PRIVILEGE_NOT_HELD:
+#ifdef _WIN32
+        // Windows asks nobody: the right comes with the process.
+        return notSet + "changing it needs administrator rights, and the program was not started with them."
+               "\r\n\r\nClose the program, start it again with \"Run as administrator\", then click UTC again.";
+#else
         return notSet + "changing it needs an administrator's permission, and it was not given.\r\n\r\n"
                "Click UTC again and give an administrator's password when asked, or ask your administrator "
                "to let you set the clock.";
+#endif
     case platform::ERROR_BUSY:
         return notSet + "automatic time synchronisation (NTP) keeps it, so it is probably right already.\r\n\r\n"
                "To set it from GNSS time instead, switch automatic time off in the date and time settings, "

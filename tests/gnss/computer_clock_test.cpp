@@ -138,7 +138,11 @@ TEST_F(ComputerClock, RefusalIsToldOnceAndDisarmsUntilTheNextClick)
         const char* says;  // the part of the message that tells what to do
     };
     const Case cases[] = {
+#ifdef _WIN32
+        {platform::ERROR_PRIVILEGE_NOT_HELD, "start it again with \"Run as administrator\""},
+#else
         {platform::ERROR_PRIVILEGE_NOT_HELD, "give an administrator's password"},
+#endif
         {platform::ERROR_BUSY, "switch automatic time off"},
         {platform::ERROR_GEN_FAILURE, "set the clock in the date and time settings"},
     };
