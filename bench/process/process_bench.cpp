@@ -282,10 +282,10 @@ const Figure Figures[] = {
     {"X server CPU, % of one core", &Run::serverCpuPercent, "%.3f"},
 };
 
-std::string format(const char* spec, double value)
+std::string format(const char* pattern, double value)
 {
     char text[32];
-    std::snprintf(text, sizeof text, spec, value);
+    std::snprintf(text, sizeof text, pattern, value);
     return text;
 }
 
