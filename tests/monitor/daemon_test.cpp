@@ -53,19 +53,21 @@ TEST_F(Monitor, ServesEveryUnitOneSeriesEach)
 #endif
 }
 
-TEST_F(Monitor, AUnitUnpluggedIsDownWithAnEventAndRecordedAgainWhenItReturns)
+TEST_F(Monitor, UnitsPluggedInAreOpenedUnpluggedAreDownWithAnEventAndRecordedAgainOnReturn)
 {
     sim::SimulatedUnit& gone = attach(U"TVX1", 1);
     attach(U"TVX2", 2);
     start();
     runFor(10000);
     bus.detach(gone);
+    attach(U"TVX3", 3);  // and one plugged in meanwhile
     runFor(3000);
     std::string m = metrics();
+    EXPECT_TRUE(Has(m, "tempravox_up{serial=\"TVX3\"} 1\n"));
     EXPECT_TRUE(Has(m, "tempravox_up{serial=\"TVX1\"} 0\n"));
     EXPECT_TRUE(Has(m, "tempravox_up{serial=\"TVX2\"} 1\n"));
     EXPECT_TRUE(Has(m, "tempravox_lock_losses_total{serial=\"TVX1\"} 1\n"));
-    EXPECT_TRUE(Has(m, "tempravox_units 1\n"));
+    EXPECT_TRUE(Has(m, "tempravox_units 2\n"));
     EXPECT_EQ(journal.count("TVX1", "unit-gone"), 1u);
     EXPECT_TRUE(Has(m, "tempravox_events_total{serial=\"TVX1\",event=\"unit-gone\"} 1\n"));
 
