@@ -3,6 +3,7 @@
 #include <chrono>
 #include <random>
 
+#include "history/setting_changes.h"
 #include "protocol/input_report.h"
 
 namespace history {
@@ -78,7 +79,7 @@ void Recorder::settingChanged(const std::string& name, const std::string& from, 
 {
     const std::int64_t now = clock_();
     advance(now);
-    emit({now, EventKind::SettingChanged, 0, 1, 0, now, name + " " + from + " -> " + to, face}, false);
+    emit(SettingChangedEvent(now, {name, from, to}, face), false);
 }
 
 void Recorder::factoryReset(const std::string& face)
