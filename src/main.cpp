@@ -4,6 +4,8 @@
 #include <QApplication>
 
 #include "app/main_window.h"
+#include "app/window_history.h"
+#include "history/store_paths.h"
 #include "cli/command_line.h"
 #include "platform/machine_platform.h"
 #include "ui/qt/qt_binding.h"
@@ -25,5 +27,8 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(TEMPRAVOX_APP_ID);
     const std::unique_ptr<platform::Platform> os = platform::MakeMachinePlatform(ui::qt::OpenUrl);
     app::MainWindow window(*os);
+    // Recorded while a unit is open, unless switched off (tempravoxctl history --recording off, or
+    // TEMPRAVOX_HISTORY=off).
+    app::WindowHistory history(window, history::DefaultStorePath(), history::HostUtcMs);
     return ui::qt::RunForm(application, window);
 }

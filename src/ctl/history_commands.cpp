@@ -29,10 +29,7 @@ constexpr const char* Face = "tempravoxctl";
 
 std::int64_t NowMs(const Context& context)
 {
-    if (context.environment.utcMs)
-        return context.environment.utcMs();
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
+    return context.environment.utcMs ? context.environment.utcMs() : history::HostUtcMs();
 }
 
 // "2026-12-01T10:00:00.000Z"
