@@ -251,7 +251,9 @@ TEST(StoreFaults, AnEmptyDatabaseIsMigratedToTheSchema)
     EXPECT_EQ(store.health().state, history::HealthState::Ok);
     history::sql::Database db(path, history::sql::Database::Mode::ReadOnly);
     EXPECT_EQ(db.scalar("PRAGMA user_version"), 1);
-    EXPECT_EQ(db.scalar("SELECT count(*) FROM sqlite_master WHERE name IN ('sample', 'minute', 'event', 'unit', 'lease')"), 5);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM sqlite_master WHERE name IN ('sample', 'minute', 'tenminute', 'event',"
+                        " 'unit', 'lease')"),
+              6);
 }
 
 TEST(RecordingSwitch, OffDeletesWhatWasKeptAndStaysOff)
