@@ -78,11 +78,8 @@ struct Stores {
     explicit Stores(const Environment& environment)
     {
         for (const std::string& path : {environment.historyStore, environment.systemHistoryStore}) {
-            if (path.empty())
-                continue;
-            auto store = std::make_unique<history::Store>(path, history::StoreOptions{.readOnly = true});
-            if (store->health().state != history::HealthState::Off)
-                open.push_back(std::move(store));
+            if (!path.empty())  // one that cannot be read has no units
+                open.push_back(std::make_unique<history::Store>(path, history::StoreOptions{.readOnly = true}));
         }
     }
 

@@ -126,6 +126,10 @@ Store::Store(std::string path, StoreOptions options) : path_(std::move(path)), i
 {
     Impl& m = *impl_;
     m.options = options;
+    if (path_.empty()) {
+        m.health = {HealthState::Off, "there is no place for a store (HOME is not set)"};
+        return;
+    }
     m.switchedOff = !InMemory(path_) && fs::exists(SwitchFile(path_));
     if (m.switchedOff || RecordingOffByEnvironment())
         m.health = {HealthState::Off, m.switchedOff ? "recording is switched off"

@@ -30,7 +30,8 @@ class Store {
 public:
     // Opens (or creates, with its folder) the store at `path`; ":memory:" for a private one. A file that
     // is not a database or is damaged is moved aside ("<path>.damaged-<date>") and a new one started; a
-    // store of a newer schema is left untouched and history is off. Never throws: see health().
+    // store of a newer schema is left untouched and history is off; an empty path (no home folder) gives
+    // a store that is off. Never throws: see health().
     explicit Store(std::string path, StoreOptions options = {});
     ~Store();
     Store(const Store&) = delete;
