@@ -49,6 +49,41 @@ std::string UtcText(std::int64_t ms)
     return text;
 }
 
+// UTC text for many times in order, as UtcText gives it: the date is worked out once a day.
+class UtcWriter {
+public:
+    void append(std::string& line, std::int64_t ms)
+    {
+        const std::int64_t dayMs = ms - ((ms % 86400000) + 86400000) % 86400000;
+        if (dayMs != dayMs_) {
+            dayMs_ = dayMs;
+            date_ = UtcText(dayMs).substr(0, 11);  // "2026-12-01T"
+        }
+        const std::int64_t inDay = ms - dayMs;
+        char time[12] = {};
+        const auto two = [&](int at, std::int64_t value) {
+            time[at] = static_cast<char>('0' + value / 10);
+            time[at + 1] = static_cast<char>('0' + value % 10);
+        };
+        two(0, inDay / 3600000);
+        time[2] = ':';
+        two(3, inDay / 60000 % 60);
+        time[5] = ':';
+        two(6, inDay / 1000 % 60);
+        time[8] = '.';
+        const std::int64_t milli = inDay % 1000;
+        time[9] = static_cast<char>('0' + milli / 100);
+        two(10, milli % 100);
+        line += date_;
+        line.append(time, sizeof time);
+        line += 'Z';
+    }
+
+private:
+    std::int64_t dayMs_ = -1;
+    std::string date_;
+};
+
 // A CSV field: quoted, with quotes doubled, when it holds a comma, a quote or a line break.
 std::string CsvField(const std::string& text)
 {
@@ -151,8 +186,10 @@ void WriteSamplesCsv(const Context& context, const history::Store& store, const 
 {
     const std::string serialField = CsvField(TerminalText(unit::Utf8(serial)));
     std::string line;
+    UtcWriter utc;
     store.forEachSample(serial, fromMs, toMs, [&](const history::Sample& s) {
-        line = UtcText(s.utcMs);
+        line.clear();
+        utc.append(line, s.utcMs);
         line += ',';
         line += serialField;
         AppendFlag(line, s.antennaOk);

@@ -86,6 +86,7 @@ TEST_F(HistoryCommands, RecordThenSummaryEventsAndCsv)
     EXPECT_EQ(lines[0].substr(0, 30), "utc,serial,antenna_ok,signal_o");
     for (std::size_t i = 1; i < lines.size(); ++i)
         ASSERT_EQ(std::count(lines[i].begin(), lines[i].end(), ','), 14) << lines[i];
+    EXPECT_EQ(lines[1].substr(0, 30), "2026-12-01T00:00:00.000Z,TVX1,");
     // The receiver has its fix after its warm-up: satellites, C/N0 and the position are there.
     EXPECT_NE(lines.back().find(",47.3768870,8.5416940,"), std::string::npos) << lines.back();
 }
