@@ -1,5 +1,5 @@
-// The history store: one SQLite file (WAL) with the units, per-second samples (7 days), per-minute
-// rollups and events (2 years). Writes are batched in a transaction that commit() ends; reads see
+// The history store: one SQLite file (WAL) with the units, per-second samples (7 days), per-minute and
+// per-ten-minute rollups and events (2 years). Writes are batched in a transaction that commit() ends; reads see
 // what was committed, also from other processes. Every statement is prepared once with bound values.
 #pragma once
 
@@ -52,8 +52,9 @@ public:
     // Reading.
     std::vector<std::u16string> units() const;
     std::vector<Event> events(const std::u16string& serial, std::int64_t fromMs, std::int64_t toMs) const;
-    // Exactly columnCount columns of equal width spanning [fromMs, toMs): from the minute rollups where a
-    // column is a minute or wider (their counts and min/max are exact), from the samples otherwise.
+    // Exactly columnCount columns spanning [fromMs, toMs), their inner edges on whole ten minutes,
+    // minutes or seconds: from the ten-minute or minute rollups where a column is that wide (their
+    // counts and min/max are exact), from the samples otherwise.
     std::vector<Column> columns(const std::u16string& serial, std::int64_t fromMs, std::int64_t toMs,
                                 int columnCount) const;
     Summary summary(const std::u16string& serial, std::int64_t fromMs, std::int64_t toMs) const;
