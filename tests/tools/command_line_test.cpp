@@ -101,4 +101,28 @@ TEST(CommandLine, AnythingElseIsOneLineAHintAndStatusTwo)
         }
 }
 
+#ifdef TEMPRAVOX_PROGRAM
+// Started from ssh, a console or cron: no display, or one that does not answer. Qt chooses its platform
+// itself (QT_QPA_PLATFORM unset), as it does for a user.
+TEST(CommandLine, WithoutADisplayTheWindowSaysSoInOneLine)
+{
+    const std::string runtimeDir = testing::TempDir();
+    const std::string environments[] = {
+        "",
+        "DISPLAY=:99999",
+        "WAYLAND_DISPLAY=tempravox-no-compositor XDG_RUNTIME_DIR='" + runtimeDir + "'",
+    };
+    for (const Program& p : {Program{"tempravox", TEMPRAVOX_PROGRAM}, Program{"tempravox-demo", TEMPRAVOX_DEMO_PROGRAM}})
+        for (const std::string& environment : environments) {
+            SCOPED_TRACE(std::string(p.name) + " with '" + environment + "'");
+            const ProgramRun r = runProgram("env", "-i " + environment + " '" + p.path + "'");
+            EXPECT_EQ(r.status, 3);
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(r.err.rfind(std::string(p.name) + ": no display found (", 0), 0u) << r.err;
+            EXPECT_NE(r.err.find("tempravoxctl works without one"), std::string::npos) << r.err;
+            EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        }
+}
+#endif
+
 }  // namespace

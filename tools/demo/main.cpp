@@ -18,6 +18,7 @@
 #include "app/main_window.h"
 #include "sim/simulated_platform.h"
 #include "sim/simulated_receiver.h"
+#include "ui/qt/display_start.h"
 #include "ui/qt/qt_binding.h"
 
 namespace {
@@ -64,7 +65,7 @@ int main(int argc, char* argv[])
         return *status;
 
     int qtArgc = 1;
-    QApplication application(qtArgc, argv);
+    const std::unique_ptr<QApplication> application = ui::qt::StartApplication(qtArgc, argv, "tempravox-demo");
 
     sim::SimulatedPlatform bus(sim::SimulatedPlatform::ClockMode::RealTime);
     bus.limitCallLog(100);
@@ -97,5 +98,5 @@ int main(int argc, char* argv[])
     unplugTimer.start(UnplugEveryMs);
 
     app::MainWindow window(bus);
-    return ui::qt::RunForm(application, window);
+    return ui::qt::RunForm(*application, window);
 }
