@@ -1,7 +1,8 @@
 // tempravox-demo: the real window on a simulated bus in real time. Four units stream from their own
-// receivers: firmware 1.04, 1.06 (showing no GPS signal) and 1.07, and one of major 2 that the window
-// refuses. The 1.07 unit is unplugged for a few seconds now and then, so losing a unit and finding one
-// can be watched. URLs the window hands to the shell are printed instead of opened.
+// receivers: firmware 1.04, 1.06 (its antenna sees no sky: no GPS signal, no fix, no satellite heard)
+// and 1.07, and one of major 2 that the window refuses. The 1.07 unit is unplugged for a few seconds now
+// and then, so losing a unit and finding one can be watched. URLs the window hands to the shell are
+// printed instead of opened, and so is the time it would set the computer's clock to.
 //
 //   tempravox-demo [--one-unit]
 //
@@ -11,11 +12,13 @@
 
 #include "cli/command_line.h"
 #include <QTimer>
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <string>
 
 #include "app/main_window.h"
+#include "platform/linux/os_release.h"
 #include "sim/simulated_platform.h"
 #include "sim/simulated_receiver.h"
 #include "ui/qt/display_start.h"
@@ -32,6 +35,7 @@ struct DemoUnit {
     std::uint32_t frequencyHz;
     std::uint8_t statusFlags;
     std::uint32_t seed;
+    sim::SimulatedReceiver::Sky sky = sim::SimulatedReceiver::Sky::Open;  // Hidden: no GPS signal
 };
 
 sim::SimulatedUnit& attach(sim::SimulatedPlatform& bus, const DemoUnit& demo)
@@ -45,10 +49,20 @@ sim::SimulatedUnit& attach(sim::SimulatedPlatform& bus, const DemoUnit& demo)
     settings.frequencyHz = demo.frequencyHz;
     sim::SimulatedUnit& unit = bus.attach(description, settings);
     unit.statusFlags = demo.statusFlags;
-    unit.setReceiver(std::make_unique<sim::SimulatedReceiver>(demo.seed));
+    unit.setReceiver(std::make_unique<sim::SimulatedReceiver>(demo.seed, demo.sky));
     const std::u32string serial = demo.serial;
     unit.onBlink = [serial] { std::clog << std::string(serial.begin(), serial.end()) << " blinks its front light" << std::endl; };
     return unit;
+}
+
+// 2024-02-29 00:00:05.000
+std::string SystemTimeText(const platform::SYSTEMTIME& t)
+{
+    char text[64];  // room for every field at its widest
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u.%03u", unsigned{t.wYear}, unsigned{t.wMonth},
+                  unsigned{t.wDay}, unsigned{t.wHour}, unsigned{t.wMinute}, unsigned{t.wSecond},
+                  unsigned{t.wMilliseconds});
+    return text;
 }
 
 }  // namespace
@@ -70,19 +84,19 @@ int main(int argc, char* argv[])
     sim::SimulatedPlatform bus(sim::SimulatedPlatform::ClockMode::RealTime);
     bus.limitCallLog(100);
     bus.onShellExecute = [](const std::string& url) { std::cout << url << std::endl; };
-    // A Windows 10 workstation, for the diagnostics page.
-    bus.osVersion.dwMajorVersion = 10;
-    bus.osVersion.dwMinorVersion = 0;
-    bus.osVersion.dwBuildNumber = 19045;
-    bus.osVersion.dwPlatformId = 2;
-    bus.osVersion.wProductType = 1;
+    // The computer's clock stays as it is: the demo says what the window would set it to.
+    bus.onSetSystemTime = [](const platform::SYSTEMTIME& t) {
+        std::cout << "would set the computer's clock to " << SystemTimeText(t) << " UTC" << std::endl;
+    };
+    // The diagnostics page names this machine's system, as the program does.
+    bus.osDescription = platform::DescribeThisSystem();
 
     const std::uint8_t ok = sim::StatusAntennaOk | sim::StatusGpsSignalOk;
     // The window opens the unit enumerated last, so the refused one comes first.
     if (!oneUnit) {
         attach(bus, {U"TVX200D", 0x0200, 10000000, ok, 200});
         attach(bus, {U"TVX104A", 0x0104, 10000000, ok, 104});
-        attach(bus, {U"TVX106B", 0x0106, 25000000, sim::StatusAntennaOk, 106});
+        attach(bus, {U"TVX106B", 0x0106, 25000000, sim::StatusAntennaOk, 106, sim::SimulatedReceiver::Sky::Hidden});
     }
     sim::SimulatedUnit& unplugged = attach(bus, {U"TVX107C", 0x0107, 100000000, ok, 107});
 
