@@ -24,6 +24,7 @@ struct User {
 struct Environment {
     std::filesystem::path root = "/";  // doctor reads dev/, sys/, etc/, lib/, usr/lib/, run/, proc/ below it
     User user;
+    bool errorsToTerminal = false;  // standard error is a terminal, where a person reads what scripts need not
     std::function<bool()> stopRequested = [] { return false; };  // Ctrl-C: watch ends cleanly
 };
 

@@ -41,6 +41,7 @@ Environment MachineEnvironment()
 
     Environment environment;
     environment.user = CurrentUser();
+    environment.errorsToTerminal = isatty(STDERR_FILENO) == 1;
     environment.stopRequested = [] { return stopRequested.load(); };
     return environment;
 }
