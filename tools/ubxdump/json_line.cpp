@@ -65,6 +65,28 @@ JsonLine& JsonLine::number(float value)
     return *this;
 }
 
+JsonLine& JsonLine::fixed(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return null();
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    out_.append(text, result.ptr);
+    return *this;
+}
+
+JsonLine& JsonLine::boolean(bool value)
+{
+    out_ += value ? "true" : "false";
+    return *this;
+}
+
+JsonLine& JsonLine::null()
+{
+    out_ += "null";
+    return *this;
+}
+
 JsonLine& JsonLine::beginArray()
 {
     out_ += '[';
@@ -81,6 +103,12 @@ JsonLine& JsonLine::element(bool first)
 JsonLine& JsonLine::endArray()
 {
     out_ += ']';
+    return *this;
+}
+
+JsonLine& JsonLine::close()
+{
+    out_ += '}';
     return *this;
 }
 
