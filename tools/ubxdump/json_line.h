@@ -12,7 +12,7 @@ class JsonLine {
 public:
     explicit JsonLine(std::string& out) : out_(out) {}
 
-    // {"key":
+    // {"key": (a key of the program's own, written as it is)
     JsonLine& begin(std::string_view key);
     // ,"key":
     JsonLine& key(std::string_view key);
