@@ -65,7 +65,7 @@ std::string ExtraArgumentText(const CLI::App& command, const std::string& argume
         return "unexpected argument '" + argument + "'";
     const std::string nearest = NearestName(argument, subcommands);
     return "'" + argument + "' is not a subcommand; " +
-           (nearest.empty() ? "the subcommands are " + Joined(subcommands) : "did you mean " + nearest + "?");
+           (nearest.empty() ? "the subcommands are " + SubcommandList(command) : "did you mean " + nearest + "?");
 }
 
 // "Could not convert: --frequency = abc": {"--frequency", "abc"} after the prefix, split at the separator.
@@ -133,6 +133,8 @@ UsageError DescribeUsageError(const CLI::App& app, const CLI::ParseError& error)
                 return {CommandPath(chain, i), ExtraArgumentText(*chain[i], extras.front())};
     return {CommandPath(chain, chain.size() - 1), ErrorText(*chain.back(), error)};
 }
+
+std::string SubcommandList(const CLI::App& app) { return Joined(SubcommandNames(app)); }
 
 std::size_t EditDistance(std::string_view a, std::string_view b)
 {

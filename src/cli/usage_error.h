@@ -18,6 +18,9 @@ struct UsageError {
 // `app` is the program's App after `error` ended its parse.
 UsageError DescribeUsageError(const CLI::App& app, const CLI::ParseError& error);
 
+// "list, status, ... and metrics": the program's subcommands in the order of --help.
+std::string SubcommandList(const CLI::App& app);
+
 // Edits (insert, delete, replace, swap two neighbours) that turn one word into the other.
 std::size_t EditDistance(std::string_view a, std::string_view b);
 // The candidate nearest to `word` when it is a likely slip (at most two edits, fewer than the word

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "cli/command_line.h"
+#include "cli/usage_error.h"
 #include "ctl/doctor.h"
 #include "ctl/exit_status.h"
 #include "ctl/metrics.h"
@@ -39,26 +40,21 @@ CLI::Option* AddChoice(CLI::App& app, const std::string& name, std::optional<T>&
         ->type_name(words.begin()->first + "|" + std::next(words.begin())->first);
 }
 
+// What every firmware takes, for --help and for the refusal.
+std::string FrequencyLimits()
+{
+    return "a number of hertz from " + HertzText(protocol::FractionalMin) + " up to " +
+           HertzText(protocol::FractionalLimit) + " (not included); firmware up to 1.04 takes whole hertz from " +
+           HertzText(protocol::WholeHertzMin) + " to " + HertzText(protocol::WholeHertzMax);
+}
+
 // A frequency no firmware takes is a mistake on the command line, not a refusal of the unit's.
 double FrequencyArgument(const std::string& text)
 {
     const std::optional<double> hz = ParseHertz(text);
     if (!hz || *hz < protocol::FractionalMin || *hz >= protocol::FractionalLimit)
-        throw Refused("--frequency", text,
-                      "use a number of hertz from " + HertzText(protocol::FractionalMin) + " up to " +
-                          HertzText(protocol::FractionalLimit) + " (not included); firmware up to 1.04 takes whole "
-                          "hertz from " + HertzText(protocol::WholeHertzMin) + " to " +
-                          HertzText(protocol::WholeHertzMax));
+        throw Refused("--frequency", text, "use " + FrequencyLimits());
     return *hz;
-}
-
-// "list, status, watch, ...": every subcommand, in the order of --help.
-std::string SubcommandNames(const CLI::App& app)
-{
-    std::string names;
-    for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; }))
-        names += (names.empty() ? "" : ", ") + command->get_name();
-    return names;
 }
 
 }  // namespace
@@ -117,8 +113,7 @@ int Run(const std::vector<std::string>& args, platform::Platform& os, std::ostre
     addSerial(set);
     set->add_option_function<std::string>(
            "--frequency", [&settings](const std::string& text) { settings.frequencyHz = FrequencyArgument(text); },
-           "Output frequency in hertz, 0.9 up to 1600000001 (whole hertz up to 1200000000 on firmware 1.04 "
-           "and before)")
+           "Output frequency: " + FrequencyLimits())
         ->type_name("HZ");
     AddChoice<bool>(*set, "--output", settings.output, {{"on", true}, {"off", false}}, "RF output on or off");
     AddChoice<bool>(*set, "--power", settings.lowPower, {{"low", true}, {"normal", false}}, "Output power");
@@ -160,7 +155,7 @@ int Run(const std::vector<std::string>& args, platform::Platform& os, std::ostre
         return *exit;
 
     if (app.get_subcommands().empty())
-        return context.fail(ExitUsage, "a subcommand is needed: " + SubcommandNames(app) + " (see tempravoxctl --help)");
+        return context.fail(ExitUsage, "a subcommand is needed: " + cli::SubcommandList(app) + " (see tempravoxctl --help)");
     if (list->parsed())
         return List(context);
     if (doctor->parsed())
