@@ -143,9 +143,9 @@ Check MissingUnitCheck(const fs::path& root)
                 "sudo modprobe usbhid, then unplug the unit and plug it in again"};
     const bool lsusb = fs::exists(root / "usr/bin/lsusb") || fs::exists(root / "bin/lsusb");
     return {"unit", false, "no USB device with ID " + ids + " is attached (none in /sys/bus/usb/devices)",
-            "plug the unit in, or try another cable or port; once the system sees it, " +
-                (lsusb ? "lsusb -d " + ids + " lists it" : "grep -l " + Hex4(config::UnitProductId) +
-                                                               " /sys/bus/usb/devices/*/idProduct names it")};
+            "plug the unit in, or try another cable or port; " +
+                (lsusb ? "lsusb -d " + ids + " lists it once the system sees it"
+                       : std::string("then run tempravoxctl doctor again, which looks for it in /sys/bus/usb/devices"))};
 }
 
 Check HidrawCheck(const fs::path& root)

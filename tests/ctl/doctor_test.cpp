@@ -195,10 +195,11 @@ TEST_F(Doctor, MissingUnitAdviceTellsAbsentFromUnbound)
     ctl::Check unit = check("unit");
     EXPECT_FALSE(unit.ok);
     EXPECT_EQ(unit.detail, "no USB device with ID 1209:0001 is attached (none in /sys/bus/usb/devices)");
-    EXPECT_EQ(unit.fix, "plug the unit in, or try another cable or port; once the system sees it, grep -l 0001 "
-                        "/sys/bus/usb/devices/*/idProduct names it");
+    EXPECT_EQ(unit.fix, "plug the unit in, or try another cable or port; then run tempravoxctl doctor again, which "
+                        "looks for it in /sys/bus/usb/devices");
     write("usr/bin/lsusb", "");
-    EXPECT_NE(check("unit").fix.find("lsusb -d 1209:0001 lists it"), std::string::npos);
+    EXPECT_EQ(check("unit").fix, "plug the unit in, or try another cable or port; lsusb -d 1209:0001 lists it once "
+                                 "the system sees it");
 
     // A keyboard on USB, then the unit on USB with no hidraw node.
     write("sys/bus/usb/devices/1-1/idVendor", "046d\n");
