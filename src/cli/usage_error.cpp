@@ -43,12 +43,25 @@ std::vector<std::string> OptionNames(const CLI::App& app)
     return names;
 }
 
-std::string Joined(const std::vector<std::string>& words)
+// "a, b and c" (or "a, b or c").
+std::string Joined(const std::vector<std::string>& words, const std::string& conjunction = "and")
 {
     std::string text;
     for (std::size_t i = 0; i < words.size(); ++i)
-        text += (i == 0 ? "" : i + 1 == words.size() ? " and " : ", ") + words[i];
+        text += (i == 0 ? "" : i + 1 == words.size() ? " " + conjunction + " " : ", ") + words[i];
     return text;
+}
+
+// The subcommands of `command` that take `option`.
+std::vector<std::string> SubcommandsTaking(const CLI::App& command, const std::string& option)
+{
+    std::vector<std::string> names;
+    for (const CLI::App* sub : command.get_subcommands([](const CLI::App* s) { return !s->get_name().empty(); })) {
+        const std::vector<std::string> options = OptionNames(*sub);
+        if (std::find(options.begin(), options.end(), option) != options.end())
+            names.push_back(sub->get_name());
+    }
+    return names;
 }
 
 // An argument the command has no place for: a misspelt subcommand or option, or one too many.
@@ -56,6 +69,9 @@ std::string ExtraArgumentText(const CLI::App& command, const std::string& argume
 {
     if (argument.starts_with('-') && argument.size() > 1) {
         const std::string option = argument.substr(0, argument.find('='));
+        // An option of the subcommands written before any of them.
+        if (const std::vector<std::string> takers = SubcommandsTaking(command, option); !takers.empty())
+            return option + " goes after the subcommand that takes it (" + Joined(takers, "or") + ")";
         const std::string nearest = NearestName(option, OptionNames(command));
         return option + " is not an option of " + command.get_name() +
                (nearest.empty() ? "" : "; did you mean " + nearest + "?");

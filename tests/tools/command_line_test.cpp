@@ -118,6 +118,7 @@ TEST(CommandLine, EveryKindOfMistakeInTheProgramsWords)
         {{"run", "--fast", "--slow"}, "tool: run: --fast and --slow cannot be given together\n"},
         {{"run", "--name", "x"}, "tool: run: --name needs --count as well\n"},
         {{"run", "--cuont", "1"}, "tool: run: --cuont is not an option of run; did you mean --count?\n"},
+        {{"--count", "1", "run"}, "tool: --count goes after the subcommand that takes it (run)\n"},
         {{"run", "spare"}, "tool: run: unexpected argument 'spare'\nTry 'tool run --help' for more information.\n"},
         {{"rnu"}, "tool: 'rnu' is not a subcommand; did you mean run?\nTry 'tool --help' for more information.\n"},
         {{"zzzzzz"}, "tool: 'zzzzzz' is not a subcommand; the subcommands are run, stop and show\n"},
