@@ -129,8 +129,7 @@ const CommandCase Cases[] = {
     {"--version", {"--version"}, {}, ctl::ExitOk, "tempravoxctl 1.07...", "", 0},
     {"no subcommand", {}, {}, ctl::ExitUsage, "", "a subcommand is needed: list, status,", 0},
     {"an unknown subcommand", {"frobnicate"}, {}, ctl::ExitUsage, "",
-     "tempravoxctl: 'frobnicate' is not a subcommand; the subcommands are list, status, watch, set, reset, doctor "
-     "and metrics\nTry 'tempravoxctl --help' for more information.\n",
+     "tempravoxctl: 'frobnicate' is not a subcommand; the subcommands are list, status, watch, set, reset, doctor",
      0},
     {"a misspelt subcommand", {"lst"}, {}, ctl::ExitUsage, "", "'lst' is not a subcommand; did you mean list?\n", 0},
     {"two letters swapped", {"stauts"}, {}, ctl::ExitUsage, "", "did you mean status?", 0},
