@@ -1,6 +1,8 @@
 #include "ctl/unit_values.h"
 
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 #include <utility>
@@ -29,13 +31,6 @@ constexpr std::pair<const char*, std::uint8_t> DynamicModels[] = {
     {"airborne", protocol::DynamicModelAirborne},
 };
 
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
-
 json Optional(const std::optional<std::u16string>& text)
 {
     return text ? json(unit::Utf8(*text)) : json(nullptr);
@@ -59,6 +54,13 @@ json ConstellationList(std::uint8_t mask)
 std::string Fixed(double value, int decimals) { return ui::FormatFixed(value, decimals, '.'); }
 
 }  // namespace
+
+std::string CaseFolded(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
 
 std::string TerminalText(const std::string& utf8)
 {
@@ -89,9 +91,12 @@ std::string ConstellationText(std::uint8_t mask)
 
 std::optional<std::uint8_t> ParseConstellations(const std::string& text)
 {
-    const std::string lower = Lower(text);
+    const std::string lower = CaseFolded(text);
     if (lower == "none")
         return 0;
+    // An empty list or an empty name between commas is a slip, never "no constellation".
+    if (lower.empty() || lower.back() == ',')
+        return std::nullopt;
     std::uint8_t mask = 0;
     std::stringstream names(lower);
     std::string name;
@@ -118,7 +123,7 @@ std::optional<std::string> DynamicModelName(std::uint8_t code)
 
 std::optional<std::uint8_t> ParseDynamicModel(const std::string& name)
 {
-    const std::string lower = Lower(name);
+    const std::string lower = CaseFolded(name);
     for (const auto& [known, code] : DynamicModels)
         if (lower == known)
             return code;
@@ -126,6 +131,18 @@ std::optional<std::uint8_t> ParseDynamicModel(const std::string& name)
 }
 
 std::string HertzText(double hertz) { return ui::FormatShortest(hertz, '.'); }
+
+std::optional<double> ParseHertz(const std::string& text)
+{
+    // from_chars reads no sign of its own, no hexadecimal and no spaces without being asked.
+    const std::size_t start = text.starts_with('+') ? 1 : 0;
+    double hertz = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data() + start, end, hertz, std::chars_format::general);
+    if (error != std::errc() || stop != end || !std::isfinite(hertz))
+        return std::nullopt;
+    return hertz;
+}
 
 json ListingJson(const unit::UnitListing& listing)
 {

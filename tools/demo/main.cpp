@@ -19,8 +19,8 @@
 
 #include "app/main_window.h"
 #include "platform/linux/os_release.h"
+#include "sim/demo_units.h"
 #include "sim/simulated_platform.h"
-#include "sim/simulated_receiver.h"
 #include "ui/qt/display_start.h"
 #include "ui/qt/qt_binding.h"
 
@@ -28,32 +28,6 @@ namespace {
 
 constexpr int UnplugEveryMs = 20000;
 constexpr int UnpluggedForMs = 3000;
-
-struct DemoUnit {
-    const char32_t* serial;
-    std::uint16_t versionNumber;
-    std::uint32_t frequencyHz;
-    std::uint8_t statusFlags;
-    std::uint32_t seed;
-    sim::SimulatedReceiver::Sky sky = sim::SimulatedReceiver::Sky::Open;  // Hidden: no GPS signal
-};
-
-sim::SimulatedUnit& attach(sim::SimulatedPlatform& bus, const DemoUnit& demo)
-{
-    sim::UnitDescription description = sim::UnitOfThisBuild();
-    description.versionNumber = demo.versionNumber;
-    description.serial = demo.serial;
-    description.manufacturer = U"Tempravox demo";
-    description.product = U"KSQ-5528 Tempravox";
-    sim::UnitSettings settings;
-    settings.frequencyHz = demo.frequencyHz;
-    sim::SimulatedUnit& unit = bus.attach(description, settings);
-    unit.statusFlags = demo.statusFlags;
-    unit.setReceiver(std::make_unique<sim::SimulatedReceiver>(demo.seed, demo.sky));
-    const std::u32string serial = demo.serial;
-    unit.onBlink = [serial] { std::clog << std::string(serial.begin(), serial.end()) << " blinks its front light" << std::endl; };
-    return unit;
-}
 
 // 2024-02-29 00:00:05.000
 std::string SystemTimeText(const platform::SYSTEMTIME& t)
@@ -91,14 +65,15 @@ int main(int argc, char* argv[])
     // The diagnostics page names this machine's system, as the program does.
     bus.osDescription = platform::DescribeThisSystem();
 
-    const std::uint8_t ok = sim::StatusAntennaOk | sim::StatusGpsSignalOk;
-    // The window opens the unit enumerated last, so the refused one comes first.
-    if (!oneUnit) {
-        attach(bus, {U"TVX200D", 0x0200, 10000000, ok, 200});
-        attach(bus, {U"TVX104A", 0x0104, 10000000, ok, 104});
-        attach(bus, {U"TVX106B", 0x0106, 25000000, sim::StatusAntennaOk, 106, sim::SimulatedReceiver::Sky::Hidden});
+    sim::SimulatedUnit* unit = nullptr;
+    for (const sim::DemoUnit& demo : sim::DemoUnits(oneUnit)) {
+        unit = &sim::AttachDemoUnit(bus, demo);
+        const std::u32string serial = demo.serial;
+        unit->onBlink = [serial] {
+            std::clog << std::string(serial.begin(), serial.end()) << " blinks its front light" << std::endl;
+        };
     }
-    sim::SimulatedUnit& unplugged = attach(bus, {U"TVX107C", 0x0107, 100000000, ok, 107});
+    sim::SimulatedUnit& unplugged = *unit;  // the 1.07 unit, attached last
 
     QTimer unplugTimer;
     QObject::connect(&unplugTimer, &QTimer::timeout, [&] {
