@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/main_window.h"
 #include "platform/null_platform.h"
@@ -206,6 +207,24 @@ TEST_F(MainWindow, TheWindowHasAFixedSingleBorderAndOpensCentred)
     EXPECT_EQ(window.size(), QSize(452, 556)) << "the user cannot resize it";
     const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
     EXPECT_LE((window.frameGeometry().center() - screenCentre).manhattanLength(), 1);
+}
+
+// Tab runs through the window as it reads, row by row from the top, each row from the left, and round.
+TEST_F(MainWindow, TabTakesTheControlsInReadingOrder)
+{
+    const std::vector<std::string> reading{"SerNo", "Out1Freq", "FindFreq", "OUT1EN", "Out_power", "FLL",
+                                           "GNSS_GPS", "GNSS_SBAS", "GNSS_Galileo", "GNSS_BeiDou", "GNSS_GLONASS",
+                                           "dynmodel", "Diagnostics", "Factory"};
+    std::vector<std::string> chain;
+    QWidget* start = widget("SerNo");
+    ASSERT_NE(start, nullptr);
+    QWidget* next = start;
+    do {
+        if ((next->focusPolicy() & Qt::TabFocus) && !next->objectName().isEmpty())
+            chain.push_back(next->objectName().toStdString());
+        next = next->nextInFocusChain();
+    } while (next != start && chain.size() <= reading.size());
+    EXPECT_EQ(chain, reading);
 }
 
 }  // namespace
