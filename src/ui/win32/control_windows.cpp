@@ -75,19 +75,6 @@ namespace {
 
 constexpr UINT_PTR SubclassId = 1;
 
-// Place, size (never below zero), Enabled and Visible.
-void MirrorPlacement(const ControlView& view, const Resources& resources, int extraHeight = 0)
-{
-    const Control& control = *view.control;
-    const Scale& scale = resources.scale;
-    const int width = std::max(0, scale.pixels(control.Width()));
-    const int height = std::max(0, scale.pixels(control.Height())) + extraHeight;
-    SetWindowPos(view.window, nullptr, scale.pixels(control.Left()), scale.pixels(control.Top()), width, height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-    EnableWindow(view.window, control.Enabled());
-    ShowWindow(view.window, control.Visible() ? SW_SHOWNA : SW_HIDE);
-}
-
 void MirrorCaption(HWND window, const std::string& caption)
 {
     const std::wstring wanted = ToWide(caption);
@@ -97,6 +84,31 @@ void MirrorCaption(HWND window, const std::string& caption)
     shown.resize(static_cast<std::size_t>(length));
     if (shown != wanted)
         SetWindowTextW(window, wanted.c_str());
+}
+
+// Place, size (never below zero), Enabled, Visible, and the name label's text.
+void MirrorPlacement(const ControlView& view, const Resources& resources, int extraHeight = 0)
+{
+    const Control& control = *view.control;
+    // Windows would leave the focus with a window that can no longer take input; the form takes it
+    // until a handler gives it back.
+    if ((!control.Enabled() || !control.Visible()) && GetFocus() == view.window)
+        SetFocus(resources.formWindow);
+    const Scale& scale = resources.scale;
+    const int width = std::max(0, scale.pixels(control.Width()));
+    const int height = std::max(0, scale.pixels(control.Height())) + extraHeight;
+    SetWindowPos(view.window, nullptr, scale.pixels(control.Left()), scale.pixels(control.Top()), width, height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    EnableWindow(view.window, control.Enabled());
+    ShowWindow(view.window, control.Visible() ? SW_SHOWNA : SW_HIDE);
+    // What the control's look says beyond its name (the frequency box's red) goes with the name, as
+    // standard controls carry no description of their own.
+    if (view.nameLabel != nullptr) {
+        std::string name = view.name;
+        if (!control.AccessibleDescription().empty())
+            name += ", " + control.AccessibleDescription();
+        MirrorCaption(view.nameLabel, name);
+    }
 }
 
 std::wstring WindowText(HWND window)
@@ -423,9 +435,10 @@ std::unique_ptr<ControlView> CreateView(Control& control, HWND container, Resour
     if (view->window != nullptr) {
         SendMessageW(view->window, WM_SETFONT, reinterpret_cast<WPARAM>(view->font), FALSE);
         SetToolTip(resources, *view, RECT{});
-        if (const std::string name = NameFromOutside(control); !name.empty())
-            view->nameLabel = CreateWindowExW(0, L"STATIC", ToWide(name).c_str(), WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 0,
-                                              0, 0, 0, container, nullptr, GetModuleHandleW(nullptr), nullptr);
+        view->name = NameFromOutside(control);
+        if (!view->name.empty())
+            view->nameLabel = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 0, 0, 0, 0,
+                                              container, nullptr, GetModuleHandleW(nullptr), nullptr);
     }
     Mirror(*view);
     return view;
