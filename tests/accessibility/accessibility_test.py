@@ -98,12 +98,21 @@ def start_environment(session):
         raise SystemExit("the session bus did not start")
 
     read_end, write_end = os.pipe()
-    session.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                  pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+    with open(os.path.join(session.folder, "xvfb.log"), "w") as log:
+        session.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+                      pass_fds=(write_end,), stderr=log)
     os.close(write_end)
-    ready, _, _ = select.select([read_end], [], [], 20)
-    display = os.read(read_end, 16).decode().strip() if ready else ""
+    # The number, then a newline in a write of its own: a pipe closed before that ends the server.
+    display = b""
+    deadline = time.monotonic() + 20
+    while not display.endswith(b"\n") and time.monotonic() < deadline:
+        ready, _, _ = select.select([read_end], [], [], 0.5)
+        chunk = os.read(read_end, 16) if ready else b""
+        if ready and not chunk:
+            break
+        display += chunk
     os.close(read_end)
+    display = display.decode().strip()
     if not display:
         raise SystemExit("the X server did not start")
 
@@ -112,15 +121,25 @@ def start_environment(session):
                        QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     environment.pop("WAYLAND_DISPLAY", None)
     session.start([launcher, "--launch-immediately"], env=environment, stderr=subprocess.DEVNULL)
+    # Both the window and pyatspi ask the session bus for the AT-SPI bus once, as they start.
+    if not wait_for(lambda: a11y_bus_address(environment), 20):
+        raise SystemExit("the AT-SPI bus did not start")
     return environment
+
+
+def a11y_bus_address(environment):
+    asked = subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                            "org.a11y.Bus.GetAddress"], env=environment, capture_output=True, text=True)
+    return asked.returncode == 0 and "unix:" in asked.stdout
 
 
 class Window:
     """The window program, its commands and what it prints."""
 
     def __init__(self, session, program, environment):
-        self.process = session.start([program], env=environment, stdin=subprocess.PIPE,
-                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        with open(os.path.join(session.folder, "window.log"), "w") as log:
+            self.process = session.start([program], env=environment, stdin=subprocess.PIPE,
+                                         stdout=subprocess.PIPE, stderr=log, text=True)
         self.printed = []
 
     def command(self, line):
@@ -330,7 +349,15 @@ def main():
         window = Window(session, program, environment)
         frame = wait_for(lambda: find_frame(pyatspi, window.process.pid), 30, pump)
         if frame is None:
-            print("FAIL: the window did not appear on the AT-SPI bus")
+            desktop = pyatspi.Registry.getDesktop(0)
+            seen = [desktop.getChildAtIndex(i) for i in range(desktop.childCount)]
+            print("FAIL: the window did not appear on the AT-SPI bus; there: %r, window %s"
+                  % ([(a.name, a.get_process_id(), a.childCount) for a in seen if a is not None],
+                     "running" if window.process.poll() is None else "ended with %s" % window.process.returncode))
+            for name in ("window.log", "xvfb.log"):
+                with open(os.path.join(session.folder, name)) as log:
+                    print("%s:\n%s" % (name, log.read()))
+
             return 1
         checks = Checks()
         (check_tree if run == "tree" else check_events)(pyatspi, frame, window, pump, checks)
