@@ -292,7 +292,9 @@ def check_events(pyatspi, frame, window, pump, checks):
     def hear(event):
         role = event.source.getRoleName() if event.source is not None else ""
         name = event.source.name if event.source is not None else ""
-        heard.append((event.type, role, name))
+        # A focus event's detail1 says whether the focus came (1) or went (0).
+        kind = event.type + ("+" if event.detail1 else "-") if event.type.endswith("focused") else event.type
+        heard.append((kind, role, name))
 
     listener = Atspi.EventListener.new(hear)
     for kind in ("object:property-change:accessible-name", "object:state-changed:focused"):
@@ -317,9 +319,8 @@ def check_events(pyatspi, frame, window, pump, checks):
                                and entry[1] == "status bar" and entry[2].startswith("No unit found")], 10, pump)
     checks.expect(notice, "the tool hears the unit notice: %r" % heard)
     wait_for(lambda: False, 1, pump)
-    focused = [entry[1:] for entry in heard if entry[0] == "object:state-changed:focused"]
-    gained = [entry for entry in focused if entry[0] != "text"]
-    checks.expect(gained == [("frame", WINDOW_TITLE)], "the focus goes once, to the window: %r" % focused)
+    gained = [entry[1:] for entry in heard if entry[0] == "object:state-changed:focused+"]
+    checks.expect(gained == [("frame", WINDOW_TITLE)], "the focus goes once, to the window: %r" % gained)
     checks.expect(frame.getState().contains(pyatspi.STATE_ACTIVE), "the window stays active")
 
 
