@@ -91,7 +91,7 @@ private:
     Label& label_;
 };
 
-// A picture box that holds shapes with values is a chart; its children are those shapes, left to right.
+// A picture box is a chart: its children are the shapes that stand for something now, left to right.
 // Grid lines and their captions are decoration and stay out of the tree.
 class ChartInterface : public QAccessibleWidget {
 public:
