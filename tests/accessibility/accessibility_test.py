@@ -257,9 +257,11 @@ def check_tree(pyatspi, frame, window, pump, checks):
         if node is None:
             continue
         actions = node.queryAction()
-        offered = [(actions.getName(i), actions.getDescription(i), actions.getKeyBinding(i)) for i in range(actions.nActions)]
+        offered = [(actions.getName(i), actions.getDescription(i), actions.getKeyBinding(i))
+                   for i in range(actions.nActions)]
         # Qt names the action by its kind; what it does is its description.
-        checks.expect(offered == [("Press", action, key)], "the %s label offers %r: %r" % (caption_name, action, offered))
+        checks.expect(offered == [("Press", action, key)],
+                      "the %s label offers %r: %r" % (caption_name, action, offered))
     if "GPS position" in values:
         values["GPS position"].queryAction().doAction(0)
         checks.expect(window.read_until(lambda: any(line.startswith("open https://") for line in window.printed), 10),

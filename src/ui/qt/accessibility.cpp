@@ -127,8 +127,9 @@ private:
         for (ShapeWidget* bar : chart_->innerArea()->findChildren<ShapeWidget*>(Qt::FindDirectChildrenOnly))
             if (bar->shape().Visible() && bar->shape().AccessibleValue())
                 shown.push_back(bar);
-        std::stable_sort(shown.begin(), shown.end(),
-                         [](const ShapeWidget* a, const ShapeWidget* b) { return a->shape().Left() < b->shape().Left(); });
+        std::stable_sort(shown.begin(), shown.end(), [](const ShapeWidget* a, const ShapeWidget* b) {
+            return a->shape().Left() < b->shape().Left();
+        });
         return shown;
     }
 
