@@ -146,9 +146,9 @@ frmMain::frmMain(platform::Platform& platform)
     Label12.Action(OpenMapAction);
     Status.live(true);
     UnitNotice.live(true);
-    // Rows from the top, each from the left, as the window reads.
-    TabOrder({&SerNo, &Out1Freq, &FindFreq, &OUT1EN, &Out_power, &FLL, &GNSS_GPS, &GNSS_SBAS, &GNSS_Galileo,
-              &GNSS_BeiDou, &GNSS_GLONASS, &dynmodel, &Diagnostics, &Factory});
+    // The order of creation, which is what Tab followed in the window's first toolkit by default.
+    TabOrder({&dynmodel, &GNSS_GLONASS, &GNSS_BeiDou, &GNSS_Galileo, &GNSS_SBAS, &GNSS_GPS, &FLL, &Out_power,
+              &SerNo, &FindFreq, &Out1Freq, &Factory, &Diagnostics, &OUT1EN});
 }
 
 std::string ValueCaption(std::string_view text)

@@ -212,12 +212,12 @@ TEST_F(MainWindow, TheWindowHasAFixedSingleBorderAndOpensCentred)
     EXPECT_LE((window.frameGeometry().center() - screenCentre).manhattanLength(), 1);
 }
 
-// Tab runs through the window as it reads, row by row from the top, each row from the left, and round.
-TEST_F(MainWindow, TabTakesTheControlsInReadingOrder)
+// Tab takes the controls in their order of creation, and round.
+TEST_F(MainWindow, TabTakesTheControlsInTheirOrderOfCreation)
 {
-    const std::vector<std::string> reading{"SerNo", "Out1Freq", "FindFreq", "OUT1EN", "Out_power", "FLL",
-                                           "GNSS_GPS", "GNSS_SBAS", "GNSS_Galileo", "GNSS_BeiDou", "GNSS_GLONASS",
-                                           "dynmodel", "Diagnostics", "Factory"};
+    const std::vector<std::string> reading{"SerNo", "FindFreq", "Out1Freq", "Factory", "Diagnostics", "OUT1EN",
+                                           "dynmodel", "GNSS_GLONASS", "GNSS_BeiDou", "GNSS_Galileo", "GNSS_SBAS",
+                                           "GNSS_GPS", "FLL", "Out_power"};
     std::vector<std::string> chain;
     QWidget* start = widget("SerNo");
     ASSERT_NE(start, nullptr);

@@ -1,6 +1,6 @@
 // window_smoke PROGRAM.exe SCREENSHOT.bmp: starts the window program, finds its window by the form's
 // caption, checks that its client area is the form's and that Tab (the child windows' z-order) takes
-// the controls as the window reads, each box and list named by the static before it, photographs the
+// the controls in their order of creation, each box and list named by the static before it, photographs the
 // client area into SCREENSHOT.bmp and closes the window as a user does. Exit status 0 when all of it
 // went as it should.
 #include <cctype>
@@ -103,9 +103,9 @@ int main(int argc, char* argv[])
         ok = false;
 
     const std::vector<std::string> reading{
-        "Static: Serial number", "combobox", "Static: Output frequency in hertz", "edit", "Set frequency",
-        "Output enabled", "Low power output", "FLL", "GPS", "SBAS", "Galileo", "BeiDou", "GLONASS",
-        "Static: Dynamic model", "combobox", "Diagnostics", "Factory reset"};
+        "Static: Dynamic model", "combobox", "GLONASS", "BeiDou", "Galileo", "SBAS", "GPS", "FLL",
+        "Low power output", "Static: Serial number", "combobox", "Set frequency",
+        "Static: Output frequency in hertz", "edit", "Factory reset", "Diagnostics", "Output enabled"};
     std::string chartText;
     const std::vector<std::string> order = TabStopsAndNames(window, chartText);
     if (order != reading) {
