@@ -126,6 +126,7 @@ TEST(CommandLine, WithoutADisplayTheWindowSaysSoInOneLine)
         }
 }
 #endif
+
 // Each kind of mistake CLI11 raises, in the program's words, naming the help of the subcommand at fault.
 TEST(CommandLine, EveryKindOfMistakeInTheProgramsWords)
 {
