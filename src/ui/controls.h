@@ -28,7 +28,21 @@ struct Font {
     friend bool operator==(const Font&, const Font&) = default;
 };
 
-enum class Kind { Label, CheckBox, ComboBox, TextBox, CommandButton, PictureBox, Shape, Line, Image, Timer };
+enum class Kind {
+    Label,
+    CheckBox,
+    ComboBox,
+    TextBox,
+    CommandButton,
+    PictureBox,
+    Shape,
+    Line,
+    Image,
+    Timer,
+    ListView,
+    StatusBand,
+    Plot
+};
 
 enum class Alignment { Left = 0, Right = 1, Center = 2 };
 
@@ -187,6 +201,12 @@ public:
     int ListIndex() const { return listIndex_; }
     // Raises Click, at once and to its end, when the selection changes.
     void ListIndex(int index);
+    // Selects without raising Click; an index the list does not hold selects nothing.
+    void setListIndexWithoutClick(int index)
+    {
+        if (index >= -1 && index < ListCount())
+            set(listIndex_, index);
+    }
     std::string Text() const;
 
     std::function<void()> Click;

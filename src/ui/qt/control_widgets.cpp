@@ -13,14 +13,12 @@
 #include "ui/qt/fonts.h"
 #include "ui/qt/model_text.h"
 #include "ui/qt/pictures.h"
+#include "ui/qt/series_widgets.h"
 
 namespace ui::qt {
 
 int Pixels(float twips) { return static_cast<int>(std::lround(static_cast<double>(twips) / TwipsPerPixel)); }
 
-namespace {
-
-// Place, size (never below zero), Enabled and Visible.
 void MirrorPlacement(QWidget& widget, const Control& control)
 {
     const QRect place(Pixels(control.Left()), Pixels(control.Top()), std::max(0, Pixels(control.Width())),
@@ -31,6 +29,8 @@ void MirrorPlacement(QWidget& widget, const Control& control)
     if (widget.isHidden() == control.Visible())
         widget.setVisible(control.Visible());
 }
+
+namespace {
 
 Qt::Alignment HorizontalAlignment(Alignment alignment)
 {
@@ -431,6 +431,12 @@ ControlView MakeView(Control& control, QWidget& parent)
         return WidgetView<LineWidget>(static_cast<Line&>(control), parent, false);
     case Kind::Image:
         return WidgetView<ImageWidget>(static_cast<Image&>(control), parent, false);
+    case Kind::Plot:
+        return WidgetView<PlotWidget>(static_cast<Plot&>(control), parent, false);
+    case Kind::StatusBand:
+        return WidgetView<StatusBandWidget>(static_cast<StatusBand&>(control), parent, false);
+    case Kind::ListView:
+        return WidgetView<ListViewWidget>(static_cast<ListView&>(control), parent, true);
     case Kind::Timer: {
         auto* timer = new TimerDriver(static_cast<Timer&>(control), &parent);
         ControlView view;

@@ -5,6 +5,8 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QShortcut>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMessageBox>
@@ -97,6 +99,9 @@ struct Binding::Impl {
     void bringToFront(const ControlView& view);
     void show();
     void showMessage(const MessageBoxRequest& request);
+    bool confirm(const MessageBoxRequest& request);
+    std::string saveFileName(const SaveFileRequest& request);
+    void showOwned(Form& owned);
     void requestClose();
 
     Binding& owner;
@@ -106,6 +111,8 @@ struct Binding::Impl {
     std::unordered_map<const Control*, Entry> entries;
     std::unordered_set<QWidget*> windowedWidgets;
     bool closing = false;
+    // The bindings of the windows this one owns, made on their first Show.
+    std::vector<std::unique_ptr<Binding>> owned;
 };
 
 void Binding::Impl::bind(Control& control)
@@ -160,6 +167,9 @@ void Binding::Impl::bringToFront(const ControlView& view)
 
 void Binding::Impl::show()
 {
+    // A window closed before may be shown again.
+    closing = false;
+    window.closeAllowed = false;
     if (!window.isVisible()) {
         // Centred with its frame, as far as the frame is known once the native window exists.
         window.winId();
@@ -180,6 +190,33 @@ void Binding::Impl::showMessage(const MessageBoxRequest& request)
     QMessageBox box(QMessageBox::Information, ToQString(request.title), text, QMessageBox::Ok, &window);
     box.setTextFormat(Qt::PlainText);
     box.exec();
+}
+
+bool Binding::Impl::confirm(const MessageBoxRequest& request)
+{
+    QString text = ToQString(request.text);
+    text.replace("\r\n", "\n");
+    QMessageBox box(QMessageBox::Question, ToQString(request.title), text, QMessageBox::Yes | QMessageBox::No,
+                    QApplication::activeWindow() ? QApplication::activeWindow() : &window);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+std::string Binding::Impl::saveFileName(const SaveFileRequest& request)
+{
+    const QString filter = ToQString(request.filterName) + " (*." + ToQString(request.extension) + ")";
+    const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), ToQString(request.title),
+                                                      ToQString(request.fileName), filter);
+    // A path the model's 8-bit text cannot hold is refused rather than written somewhere else.
+    if (path.isEmpty() || ToQString(ToModelText(path)) != path)
+        return {};
+    return ToModelText(path);
+}
+
+void Binding::Impl::showOwned(Form& owned)
+{
+    this->owned.push_back(std::make_unique<Binding>(owned));
 }
 
 void Binding::Impl::requestClose()
@@ -215,6 +252,16 @@ Binding::Binding(Form& form) : impl_(std::make_unique<Impl>(*this, form))
         impl->bringToFront(impl->entries.at(&control).view);
     };
     form.ShowRequested = [impl = impl_.get()] { impl->show(); };
+    for (const char letter : form.CtrlShortcuts) {
+        auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(letter)), &window);
+        QObject::connect(shortcut, &QShortcut::activated, &window, [&form, letter] { form.userCtrlKey(letter); });
+    }
+    form.PictureExtension = "png";
+    form.SavePictureRequested = [impl = impl_.get()](const std::string& path) {
+        return impl->window.grab().save(ToQString(path), "PNG");
+    };
+    if (form.owner())
+        return;  // the runtime is the owner's, and its binding serves it
 
     Runtime& runtime = form.runtime();
     QCoreApplication::instance()->installEventFilter(&impl_->toolkit);
@@ -223,6 +270,9 @@ Binding::Binding(Form& form) : impl_(std::make_unique<Impl>(*this, form))
             QCoreApplication::processEvents();
     };
     runtime.messageBoxHook = [impl = impl_.get()](const MessageBoxRequest& request) { impl->showMessage(request); };
+    runtime.confirmHook = [impl = impl_.get()](const MessageBoxRequest& request) { return impl->confirm(request); };
+    runtime.saveFileHook = [impl = impl_.get()](const SaveFileRequest& request) { return impl->saveFileName(request); };
+    runtime.showFormHook = [impl = impl_.get()](Form& owned) { impl->showOwned(owned); };
     runtime.TwipsPerPixelX = TwipsPerPixel;
     runtime.DecimalSeparator = SystemDecimalSeparator();
 }
@@ -234,8 +284,16 @@ Binding::~Binding()
         entry.control->Changed = nullptr;
     form.ControlCreated = nullptr;
     form.ShowRequested = nullptr;
-    form.runtime().processPendingHook = nullptr;
-    form.runtime().messageBoxHook = nullptr;
+    form.SavePictureRequested = nullptr;
+    impl_->owned.clear();
+    if (form.owner())
+        return;
+    Runtime& runtime = form.runtime();
+    runtime.processPendingHook = nullptr;
+    runtime.messageBoxHook = nullptr;
+    runtime.confirmHook = nullptr;
+    runtime.saveFileHook = nullptr;
+    runtime.showFormHook = nullptr;
     QCoreApplication::instance()->removeEventFilter(&impl_->toolkit);
 }
 
