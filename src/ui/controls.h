@@ -86,6 +86,7 @@ public:
     float Height() const { return height_; }
     void Height(float value) { set(height_, value); }
     const std::string& ToolTipText() const { return toolTip_; }
+    void ToolTipText(const std::string& value) { set(toolTip_, value); }
     const std::optional<Font>& font() const { return font_; }
     // Brings the control to the front of its container's drawing order.
     void ZOrder();

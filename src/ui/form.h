@@ -16,7 +16,8 @@ namespace ui {
 class Form {
 public:
     Form(std::string caption, float clientWidth, float clientHeight, Font font);
-    // A window owned by `owner`, on its runtime; the owner's binding gives it a window on its first Show.
+    // A window owned by `owner`, on its runtime; the owner's binding gives it a window on its first Show
+    // (and keeps that binding, so the owned window outlives the owner's binding).
     Form(std::string caption, float clientWidth, float clientHeight, Font font, Form& owner);
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;

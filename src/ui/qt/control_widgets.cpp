@@ -28,6 +28,8 @@ void MirrorPlacement(QWidget& widget, const Control& control)
     widget.setEnabled(control.Enabled());
     if (widget.isHidden() == control.Visible())
         widget.setVisible(control.Visible());
+    if (const QString tip = ToQString(control.ToolTipText()); widget.toolTip() != tip)
+        widget.setToolTip(tip);
 }
 
 namespace {

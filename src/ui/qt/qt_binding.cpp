@@ -229,6 +229,8 @@ void Binding::Impl::requestClose()
     form.runtime().post([this] {
         window.closeAllowed = true;
         window.close();
+        // From inside the close box's own close event a nested close() does not hide the window.
+        window.hide();
         if (owner.Closed)
             owner.Closed();
     });
