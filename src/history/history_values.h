@@ -56,6 +56,7 @@ struct Event {
     std::int64_t durationMs = 0;
     int count = 1;                // losses (or faults) folded into this event; 1 when nothing was folded
     std::int64_t longestMs = 0;   // regained / cleared events: the longest single one folded in
+    std::int64_t lastMs = 0;      // lost / fault events: when the latest one folded in began (utcMs if none)
     std::string detail;           // e.g. "frequency 10000000 -> 10000000.5"
     std::string face;             // "window", "tempravoxctl", "monitor"
 };

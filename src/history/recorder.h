@@ -56,11 +56,11 @@ public:
     const std::u16string& serial() const { return serial_; }
 
 private:
-    struct State;
     void advance(std::int64_t nowMs);
     void takeSecond(std::int64_t secondMs);
     void emit(Event event, bool derived);
     void commitIfDue(std::int64_t nowMs, bool force);
+    void claim(std::int64_t nowMs);
 
     Store& store_;
     std::u16string serial_;
@@ -68,12 +68,13 @@ private:
     Clock clock_;
     std::uint64_t owner_;
     bool claimed_ = false;
+    bool standby_ = false;  // another process holds the claim
     bool open_ = false;
     std::int64_t currentSecondMs_ = -1;
     std::int64_t lastCommitMs_ = 0;
-    std::int64_t lastClaimTryMs_ = 0;
     std::uint8_t flags_ = 0;
     bool haveFlags_ = false;
+    std::int64_t flagsMs_ = 0;
     std::optional<unit::NavigationSolution> solution_;
     std::int64_t solutionMs_ = 0;
     std::optional<OutputState> output_;

@@ -72,12 +72,13 @@ public:
     // Adds the event, or folds it into the last one of its kind (see CoalesceWindowMs); returns the
     // event as stored.
     Event appendEvent(const std::u16string& serial, const Event& event);
-    // Ends the batch: rolls up the minutes that ended before nowMs, prunes what is past its
-    // retention, renews the claims of `owner`, and commits. False when the write failed.
-    bool commit(std::int64_t nowMs, std::uint64_t owner = 0);
+    // Writes the batch in one transaction: the samples, the rollups of the minutes they fall in, and
+    // what is past its retention pruned. False when the write failed.
+    bool commit(std::int64_t nowMs);
+
+    class Impl;  // the layer's own (store_impl.h)
 
 private:
-    class Impl;
     std::string path_;
     std::unique_ptr<Impl> impl_;
 };
