@@ -67,7 +67,7 @@ void Redraw(frmHistory& form)
     }
     form.Band.columns(std::move(band));
     FillPlot(form.Satellites, form.SatellitesTop, form.SatellitesBottom, std::move(satellites), true);
-    FillPlot(form.Cno, form.CnoTop, form.CnoBottom, std::move(cno), true);
+    FillPlot(form.Cno, form.CnoTop, form.CnoBottom, std::move(cno), false);
     FillPlot(form.Drift, form.DriftTop, form.DriftBottom, std::move(drift), false);
 
     form.AxisStart.Caption(UtcText(span.fromMs));

@@ -66,8 +66,7 @@ unit::NavigationSolution SolutionAt(std::int64_t utcMs, std::int64_t secondIndex
     solution.longitudeDeg = 6.6323;
     solution.altitudeMslM = 495;
     solution.clockBiasNs = static_cast<std::int32_t>(secondIndex % 1000);
-    solution.clockDriftNsPerS =
-        static_cast<std::int32_t>(std::lround(3.0 * std::sin(hours * 0.9) + std::sin(static_cast<double>(secondIndex) * 0.37)));
+    solution.clockDriftNsPerS = static_cast<std::int32_t>(std::lround(3.0 * std::sin(hours * 0.4)));
     std::vector<unit::SatelliteValue> satellites;
     for (int i = 0; i < used + 3; ++i) {
         unit::SatelliteValue satellite;
