@@ -24,6 +24,13 @@ public:
     history::Clock clock;
     std::u16string serial;  // the unit shown; empty: none is open
 
+    // The settled columns last read (all but the last), kept while the unit and the grid stay.
+    struct SettledColumns {
+        std::u16string serial;
+        ColumnLayout layout;
+        std::vector<history::Column> columns;
+    } settled;
+
     ui::Label SpanLabel;
     ui::ComboBox Span;
     ui::Label UnitLabel;

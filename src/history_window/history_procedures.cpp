@@ -1,6 +1,7 @@
 #include "history_window/history_procedures.h"
 
 #include <fstream>
+#include <utility>
 
 #include "history_window/csv_export.h"
 #include "unit/unit_strings.h"
@@ -33,7 +34,7 @@ void ShowSaveFailure(frmHistory& form, const std::string& path)
 
 }  // namespace
 
-TimeSpan ShownSpan(const frmHistory& form)
+ColumnLayout ShownLayout(const frmHistory& form)
 {
     const std::int64_t nowMs = form.clock();
     std::int64_t firstKeptMs = nowMs;
@@ -42,16 +43,43 @@ TimeSpan ShownSpan(const frmHistory& form)
         if (!events.empty())
             firstKeptMs = events.front().utcMs;
     }
-    return SpanEndingAt(ChosenSpan(form), nowMs, firstKeptMs);
+    return LayOutColumns(ChosenSpan(form), nowMs, firstKeptMs, PlotColumns);
 }
+
+namespace {
+
+// The settled columns from the store when the grid moved on, else as kept; then the last two, read
+// every time: the recorder commits every few seconds, so the column the grid just left may still gain
+// its last seconds.
+std::vector<history::Column> ReadColumns(frmHistory& form, const ColumnLayout& layout)
+{
+    static_assert(PlotColumns > 2);
+    auto& settled = form.settled;
+    ColumnLayout grid = layout;
+    grid.nowMs = settled.layout.nowMs;
+    const std::int64_t previousStartMs = layout.lastStartMs - layout.columnMs;
+    if (settled.serial != form.serial || grid != settled.layout || settled.columns.empty()) {
+        settled.serial = form.serial;
+        settled.columns = form.store.columns(form.serial, layout.fromMs, previousStartMs, PlotColumns - 2);
+    }
+    settled.layout = layout;
+    std::vector<history::Column> columns = settled.columns;
+    for (const auto& [fromMs, toMs] : {std::pair{previousStartMs, layout.lastStartMs}, std::pair{layout.lastStartMs, layout.nowMs}}) {
+        const auto live = form.store.columns(form.serial, fromMs, toMs, 1);
+        columns.insert(columns.end(), live.begin(), live.end());
+    }
+    return columns;
+}
+
+}  // namespace
 
 void Redraw(frmHistory& form)
 {
-    const TimeSpan span = ShownSpan(form);
+    const ColumnLayout layout = ShownLayout(form);
     const bool unitOpen = !form.serial.empty();
     std::vector<history::Column> columns;
     if (unitOpen)
-        columns = form.store.columns(form.serial, span.fromMs, span.toMs, PlotColumns);
+        columns = ReadColumns(form, layout);
 
     std::vector<ui::Color> band;
     std::vector<ui::PlotColumn> satellites, cno, drift;
@@ -70,15 +98,16 @@ void Redraw(frmHistory& form)
     FillPlot(form.Cno, form.CnoTop, form.CnoBottom, std::move(cno), false);
     FillPlot(form.Drift, form.DriftTop, form.DriftBottom, std::move(drift), false);
 
-    form.AxisStart.Caption(UtcText(span.fromMs));
-    form.AxisMiddle.Caption(UtcText(span.fromMs + (span.toMs - span.fromMs) / 2));
-    form.AxisEnd.Caption(UtcText(span.toMs));
+    form.AxisStart.Caption(UtcText(layout.fromMs));
+    form.AxisMiddle.Caption(UtcText(layout.fromMs + (layout.nowMs - layout.fromMs) / 2));
+    form.AxisEnd.Caption(UtcText(layout.nowMs));
     form.UnitLabel.Caption(unitOpen ? "S/N " + SerialText(form) : "No unit open");
 
     std::vector<ui::ListView::Row> rows;
     if (unitOpen) {
-        form.Summary.Caption(history::SummaryText(form.store.summary(form.serial, span.fromMs, span.toMs), span.toMs));
-        const auto events = form.store.events(form.serial, span.fromMs, span.toMs);
+        form.Summary.Caption(history::SummaryText(
+            form.store.summary(form.serial, layout.nowMs - layout.lengthMs, layout.nowMs), layout.nowMs));
+        const auto events = form.store.events(form.serial, layout.fromMs, layout.nowMs);
         rows.reserve(events.size());
         // Newest first: what just happened is at the top.
         for (auto it = events.rbegin(); it != events.rend(); ++it)
@@ -88,10 +117,8 @@ void Redraw(frmHistory& form)
     }
     form.Events.rows(std::move(rows));
 
-    const bool recording = form.store.recordingEnabled();
-    form.Recording.setValueWithoutClick(recording ? 1 : 0);
+    form.Recording.setValueWithoutClick(form.store.recordingEnabled() ? 1 : 0);
     form.ExportCsv.Enabled(unitOpen);
-    form.ExportPicture.Enabled(true);
 }
 
 void ShowHistory(frmHistory& form, const std::u16string& serial)
@@ -117,6 +144,7 @@ void Recording_Click(frmHistory& form)
         return;
     }
     form.store.setRecordingEnabled(on);
+    form.settled = {};  // turned off, the store deleted what it kept
     Redraw(form);
 }
 
@@ -126,6 +154,7 @@ void DeleteHistory_Click(frmHistory& form)
         return;
     if (!form.store.deleteAll())
         form.runtime().MsgBox({"History", "The history could not be deleted."});
+    form.settled = {};
     Redraw(form);
 }
 
@@ -133,13 +162,13 @@ void ExportCsv_Click(frmHistory& form)
 {
     if (form.serial.empty())
         return;
-    const TimeSpan span = ShownSpan(form);
+    const ColumnLayout layout = ShownLayout(form);
     const std::string path = form.runtime().SaveFileName(
         {"Export history as CSV", ExportFileName(SerialText(form), form.Span.Text(), "csv"), "CSV files", "csv"});
     if (path.empty())
         return;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    WriteSamplesCsv(out, form.store, form.serial, span.fromMs, span.toMs);
+    WriteSamplesCsv(out, form.store, form.serial, layout.fromMs, layout.nowMs);
     out.close();
     if (!out)
         ShowSaveFailure(form, path);

@@ -24,12 +24,24 @@ std::int64_t SpanLengthMs(SpanChoice span)
     return 0;
 }
 
-TimeSpan SpanEndingAt(SpanChoice span, std::int64_t nowMs, std::int64_t firstKeptMs)
+ColumnLayout LayOutColumns(SpanChoice span, std::int64_t nowMs, std::int64_t firstKeptMs, int columns)
 {
-    std::int64_t length = SpanLengthMs(span);
-    if (length == 0)
-        length = firstKeptMs < nowMs ? std::max(nowMs - firstKeptMs, HourMs) : HourMs;
-    return {nowMs - length, nowMs};
+    ColumnLayout layout;
+    layout.nowMs = nowMs;
+    layout.lengthMs = SpanLengthMs(span);
+    if (layout.lengthMs == 0)
+        layout.lengthMs = std::max(nowMs - firstKeptMs, HourMs);
+    const std::int64_t count = std::max(columns, 1);
+    // The columns before the last one cover the length, so the span is never short of it.
+    const std::int64_t settled = std::max<std::int64_t>(count - 1, 1);
+    const std::int64_t secondsPerColumn = (layout.lengthMs / 1000 + settled - 1) / settled;
+    layout.columnMs = std::max<std::int64_t>(1, secondsPerColumn) * 1000;
+    // The grid line at or before the last millisecond shown: nowMs lies in (lastStartMs, lastStartMs + columnMs].
+    const std::int64_t last = nowMs - 1;
+    const std::int64_t cell = last >= 0 ? last / layout.columnMs : (last - layout.columnMs + 1) / layout.columnMs;
+    layout.lastStartMs = cell * layout.columnMs;
+    layout.fromMs = layout.lastStartMs - (count - 1) * layout.columnMs;
+    return layout;
 }
 
 ui::Color BandColor(const history::Column& column)

@@ -17,12 +17,19 @@ enum class SpanChoice { Hour, Day, Week, Month, All };
 inline constexpr std::int64_t HourMs = 3600LL * 1000;
 std::int64_t SpanLengthMs(SpanChoice span);  // 0 for All
 
-// [fromMs, toMs) of the span ending at nowMs. For All: from the first event kept (firstKeptMs), or the
-// last hour when nothing is kept.
-struct TimeSpan {
-    std::int64_t fromMs = 0, toMs = 0;
+// The span ending at nowMs, laid out in `columns` columns of whole seconds on a fixed grid: every
+// column but the last is settled and stays as it is until the grid moves on by one column, so a refresh
+// asks the store for the last column alone. The last column ends at nowMs, nowMs is never before it.
+// The span is the chosen length (All: back to firstKeptMs, at least an hour) rounded up to the grid.
+struct ColumnLayout {
+    std::int64_t lengthMs = 0;     // as chosen, for the summary
+    std::int64_t columnMs = 1000;
+    std::int64_t fromMs = 0;       // the first column's start
+    std::int64_t lastStartMs = 0;  // the last column's start
+    std::int64_t nowMs = 0;
+    friend bool operator==(const ColumnLayout&, const ColumnLayout&) = default;
 };
-TimeSpan SpanEndingAt(SpanChoice span, std::int64_t nowMs, std::int64_t firstKeptMs);
+ColumnLayout LayOutColumns(SpanChoice span, std::int64_t nowMs, std::int64_t firstKeptMs, int columns);
 
 // The band's colours, one per state of a column.
 inline constexpr ui::Color LockedColor{0, 170, 0};

@@ -61,6 +61,31 @@ TEST(ScaleForTest, RoundBoundsAroundTheValues)
     }
 }
 
+TEST(LayOutColumnsTest, AGridOfWholeSecondsWhoseLastColumnEndsNow)
+{
+    using history_window::SpanChoice;
+    const struct {
+        const char* legend;
+        SpanChoice span;
+        std::int64_t nowMs, firstKeptMs;
+        std::int64_t columnMs, lastStartMs;
+    } cases[] = {
+        {"an hour: 6 s columns", SpanChoice::Hour, 3'600'000'000, 0, 6000, 3'599'994'000},
+        {"now inside a column", SpanChoice::Hour, 3'600'002'500, 0, 6000, 3'600'000'000},
+        {"30 days: 4057 s columns", SpanChoice::Month, 4050LL * 1000 * 1000, 0, 4'057'000, 998LL * 4'057'000},
+        {"all: back to the first kept", SpanChoice::All, 100'000'000'000, 100'000'000'000 - 640'000'000, 1'002'000,
+         99'999'600'000},
+        {"all, nothing kept: an hour", SpanChoice::All, 100'000'000'000, 100'000'000'000, 6000, 99'999'996'000},
+    };
+    for (const auto& c : cases) {
+        const auto layout = history_window::LayOutColumns(c.span, c.nowMs, c.firstKeptMs, 640);
+        EXPECT_EQ(layout.columnMs, c.columnMs) << c.legend;
+        EXPECT_EQ(layout.lastStartMs, c.lastStartMs) << c.legend;
+        EXPECT_EQ(layout.fromMs, c.lastStartMs - 639 * c.columnMs) << c.legend;
+        EXPECT_LE(layout.fromMs, c.nowMs - layout.lengthMs) << c.legend << ": the span is covered";
+    }
+}
+
 TEST(HistoryTextTest, TimesDurationsAndEventRows)
 {
     EXPECT_EQ(history_window::UtcText(1798196700000), "2026-12-25 11:05:00");

@@ -62,8 +62,9 @@ TEST_F(HistoryWindowTest, AOneSecondLossInAMonthIsAMarkInTheBand)
     ShowHistory(form, Serial);
     choose(SpanChoice::Month);
     ASSERT_EQ(form.Band.columns().size(), static_cast<std::size_t>(PlotColumns));
-    const std::int64_t columnMs = (30LL * 86400 * 1000) / PlotColumns;
-    const auto lossColumn = static_cast<std::size_t>((marks.oneSecondLossMs - (StoryEndMs - 30LL * 86400 * 1000)) / columnMs);
+    const ColumnLayout layout = ShownLayout(form);
+    EXPECT_EQ(layout.columnMs, 4057 * 1000) << "30 days over the 639 settled columns";
+    const auto lossColumn = static_cast<std::size_t>((marks.oneSecondLossMs - layout.fromMs) / layout.columnMs);
     EXPECT_EQ(form.Band.columns().at(lossColumn), SignalLostColor);
     EXPECT_GE(columnsOf(SignalLostColor), marks.signalLosses - 1) << "every loss shows, some may share a column";
     EXPECT_GE(columnsOf(AntennaFaultColor), 1);
@@ -90,7 +91,7 @@ TEST_F(HistoryWindowTest, EachSpanEndsNowAndListsItsEventsNewestFirst)
 
     choose(SpanChoice::Hour);
     EXPECT_EQ(form.AxisEnd.Caption(), "2026-12-25 11:05:00");
-    EXPECT_EQ(form.AxisStart.Caption(), "2026-12-25 10:05:00");
+    EXPECT_EQ(form.AxisStart.Caption(), "2026-12-25 10:01:00") << "640 columns of 6 s";
     EXPECT_EQ(eventNames(), (std::vector<std::string>{"fix-regained", "signal-regained", "fix-lost", "signal-lost"}))
         << "the loss half an hour ago, newest first";
     EXPECT_EQ(form.Events.rows().at(1).at(2), "12 s");
@@ -106,13 +107,21 @@ TEST_F(HistoryWindowTest, EachSpanEndsNowAndListsItsEventsNewestFirst)
     EXPECT_NE(form.Summary.Caption().find("last one 30 min 0 s ago"), std::string::npos) << form.Summary.Caption();
 
     choose(SpanChoice::All);
-    EXPECT_EQ(form.AxisStart.Caption(), UtcText(marks.startMs)) << "from the first thing kept";
+    const ColumnLayout all = ShownLayout(form);
+    const std::int64_t firstEventMs = store.events(Serial, 0, nowMs).front().utcMs;
+    EXPECT_LE(all.fromMs, firstEventMs) << "from the first event kept";
+    EXPECT_GT(all.fromMs + 2 * all.columnMs, firstEventMs) << "and not much further";
 
-    // Time moves on: the next refresh shows the span ending at the new now.
+    // Time moves on with nothing recorded: the next refresh ends at the new now, and the columns it
+    // added show the unit absent while those before keep what was read.
     choose(SpanChoice::Hour);
+    ASSERT_EQ(form.Band.columns().back(), LockedColor);
+    const ui::Color settledBefore = form.Band.columns().at(PlotColumns - 12);
     nowMs += 60000;
     Refresh_Timer(form);
     EXPECT_EQ(form.AxisEnd.Caption(), "2026-12-25 11:06:00");
+    EXPECT_EQ(form.Band.columns().back(), AbsentColor);
+    EXPECT_EQ(form.Band.columns().at(PlotColumns - 12 - 10), settledBefore) << "the grid moved by ten columns";
 }
 
 TEST_F(HistoryWindowTest, WithoutAUnitTheWindowIsEmptyAndExportsNothing)
@@ -144,7 +153,8 @@ TEST_F(HistoryWindowTest, TheCsvExportHoldsEverySampleOfTheSpanShown)
     std::ostringstream expected;
     expected << CsvHeader << '\n';
     int samples = 0;
-    store.forEachSample(Serial, StoryEndMs - HourMs, StoryEndMs, [&](const history::Sample& sample) {
+    const ColumnLayout layout = ShownLayout(form);
+    store.forEachSample(Serial, layout.fromMs, layout.nowMs, [&](const history::Sample& sample) {
         expected << CsvLine(sample) << '\n';
         ++samples;
         return true;
@@ -153,7 +163,7 @@ TEST_F(HistoryWindowTest, TheCsvExportHoldsEverySampleOfTheSpanShown)
     std::ifstream written(path, std::ios::binary);
     std::stringstream text;
     text << written.rdbuf();
-    EXPECT_EQ(text.str(), expected.str());
+    EXPECT_TRUE(text.str() == expected.str()) << "the file differs from the samples kept";
     std::filesystem::remove_all(folder);
 
     // A cancelled dialog writes nothing and says nothing.
