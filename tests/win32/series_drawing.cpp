@@ -1,6 +1,8 @@
 // series_drawing: the time-series controls drawn by the Win32 binding under Wine, read back from the
 // screen: a plot's marks and a band's colours at the pixels the model puts them (the same scene as
 // tests/qt/series_binding_test), and the report list's rows. Exits 1 naming each pixel that is wrong.
+#include <windows.h>
+
 #include <commctrl.h>
 
 #include <cstdio>
