@@ -24,11 +24,14 @@ public:
     history::Clock clock;
     std::u16string serial;  // the unit shown; empty: none is open
 
-    // The settled columns last read (all but the last), kept while the unit and the grid stay.
+    // What changes only as the grid moves on, kept while the unit and the grid stay: the settled columns
+    // (all but the last two), and the span's summary unless an event came meanwhile.
     struct SettledColumns {
         std::u16string serial;
         ColumnLayout layout;
         std::vector<history::Column> columns;
+        history::Summary summary;
+        std::size_t eventCount = 0;
     } settled;
 
     ui::Label SpanLabel;

@@ -51,14 +51,16 @@ namespace {
 // The settled columns from the store when the grid moved on, else as kept; then the last two, read
 // every time: the recorder commits every few seconds, so the column the grid just left may still gain
 // its last seconds.
-std::vector<history::Column> ReadColumns(frmHistory& form, const ColumnLayout& layout)
+// Whether the grid moved on is told through `regridded`.
+std::vector<history::Column> ReadColumns(frmHistory& form, const ColumnLayout& layout, bool& regridded)
 {
     static_assert(PlotColumns > 2);
     auto& settled = form.settled;
     ColumnLayout grid = layout;
     grid.nowMs = settled.layout.nowMs;
     const std::int64_t previousStartMs = layout.lastStartMs - layout.columnMs;
-    if (settled.serial != form.serial || grid != settled.layout || settled.columns.empty()) {
+    regridded = settled.serial != form.serial || grid != settled.layout || settled.columns.empty();
+    if (regridded) {
         settled.serial = form.serial;
         settled.columns = form.store.columns(form.serial, layout.fromMs, previousStartMs, PlotColumns - 2);
     }
@@ -78,8 +80,9 @@ void Redraw(frmHistory& form)
     const ColumnLayout layout = ShownLayout(form);
     const bool unitOpen = !form.serial.empty();
     std::vector<history::Column> columns;
+    bool regridded = false;
     if (unitOpen)
-        columns = ReadColumns(form, layout);
+        columns = ReadColumns(form, layout, regridded);
 
     std::vector<ui::Color> band;
     std::vector<ui::PlotColumn> satellites, cno, drift;
@@ -105,9 +108,14 @@ void Redraw(frmHistory& form)
 
     std::vector<ui::ListView::Row> rows;
     if (unitOpen) {
-        form.Summary.Caption(history::SummaryText(
-            form.store.summary(form.serial, layout.nowMs - layout.lengthMs, layout.nowMs), layout.nowMs));
         const auto events = form.store.events(form.serial, layout.fromMs, layout.nowMs);
+        // A month's summary reads every minute of it: read again as the grid moves on or an event comes,
+        // its "ago" told afresh at every refresh.
+        if (regridded || events.size() != form.settled.eventCount) {
+            form.settled.summary = form.store.summary(form.serial, layout.nowMs - layout.lengthMs, layout.nowMs);
+            form.settled.eventCount = events.size();
+        }
+        form.Summary.Caption(history::SummaryText(form.settled.summary, layout.nowMs));
         rows.reserve(events.size());
         // Newest first: what just happened is at the top.
         for (auto it = events.rbegin(); it != events.rend(); ++it)
