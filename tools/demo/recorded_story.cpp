@@ -1,8 +1,6 @@
 #include "tools/demo/recorded_story.h"
 
-#include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "history/recorder.h"
@@ -35,21 +33,6 @@ constexpr double SettingChangeAt = 0.80;
 constexpr std::int64_t LastLossBeforeEndMs = 30 * 60 * SecondMs;
 constexpr std::int64_t LastLossSeconds = 12;
 
-std::string IsoUtc(std::int64_t utcMs)
-{
-    using namespace std::chrono;
-    const sys_seconds seconds{duration_cast<std::chrono::seconds>(milliseconds(utcMs))};
-    const auto day = floor<days>(seconds);
-    const year_month_day date{day};
-    const hh_mm_ss time{seconds - day};
-    char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.000Z", static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
-                  static_cast<int>(time.seconds().count()));
-    return text;
-}
-
 // A receiver that sees 8 to 12 satellites over the day, at 36 to 46 dB-Hz, and a clock whose drift
 // wanders slowly within a few ns/s.
 unit::NavigationSolution SolutionAt(std::int64_t utcMs, std::int64_t secondIndex)
@@ -58,8 +41,6 @@ unit::NavigationSolution SolutionAt(std::int64_t utcMs, std::int64_t secondIndex
     const int used = 10 + static_cast<int>(std::lround(2.0 * std::sin(hours * 0.52)));
     unit::NavigationSolution solution;
     solution.iTOW = static_cast<std::uint32_t>((utcMs % (7 * 86400 * SecondMs)));
-    solution.utcValid = true;
-    solution.utc = IsoUtc(utcMs);
     solution.fixType = 3;
     solution.fixOk = true;
     solution.latitudeDeg = 46.5197;
