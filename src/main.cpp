@@ -1,12 +1,11 @@
-// tempravox: the window on the machine's own HID units. It reads no settings, and no command line but
-// --help and --version: Qt is handed the program name alone, so not even toolkit options are taken
-// from it. The one file it opens is the user's history store, which the History window reads.
+// tempravox: the window on the machine's own HID units. It reads no settings but the user's history
+// store, and no command line but --help and --version: Qt is handed the program name alone, so not even
+// toolkit options are taken from it.
 #include <QApplication>
-#include <chrono>
-#include <memory>
 
 #include "app/history_link.h"
 #include "app/main_window.h"
+#include "app/window_history.h"
 #include "history/store_paths.h"
 #include "cli/command_line.h"
 #include "platform/machine_platform.h"
@@ -29,14 +28,9 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(TEMPRAVOX_APP_ID);
     const std::unique_ptr<platform::Platform> os = platform::MakeMachinePlatform(ui::qt::OpenUrl);
     app::MainWindow window(*os);
-    std::unique_ptr<history::Store> store;
-    std::unique_ptr<app::HistoryLink> historyLink;
-    if (const std::string path = history::DefaultStorePath(); !path.empty()) {
-        store = std::make_unique<history::Store>(path);
-        historyLink = std::make_unique<app::HistoryLink>(window, *store, [] {
-            using namespace std::chrono;
-            return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-        });
-    }
+    // Recorded while a unit is open, unless switched off (tempravoxctl history --recording off, or
+    // TEMPRAVOX_HISTORY=off).
+    app::WindowHistory history(window, history::DefaultStorePath(), history::HostUtcMs);
+    app::HistoryLink historyLink(window, history.store(), history::HostUtcMs);
     return ui::qt::RunForm(application, window);
 }

@@ -5,6 +5,9 @@
 #include "cli/command_line.h"
 #include "ctl/doctor.h"
 #include "ctl/exit_status.h"
+#if TEMPRAVOX_HAVE_HISTORY
+#include "ctl/history_commands.h"
+#endif
 #include "ctl/metrics.h"
 #include "ctl/unit_commands.h"
 #include "ctl/unit_values.h"
@@ -117,6 +120,24 @@ int Run(const std::vector<std::string>& args, platform::Platform& os, std::ostre
 
     CLI::App* metrics = app.add_subcommand("metrics", "Every unit's state in the Prometheus text format");
 
+#if TEMPRAVOX_HAVE_HISTORY
+    HistoryQuery query;
+    CLI::App* history = app.add_subcommand("history", "What the units did: a summary, the events or the samples of a span");
+    history->add_option_function<std::string>(
+        "--serial", [&query](const std::string& s) { query.serial = s; }, "The unit's serial number; every unit without");
+    history->add_option("--since", query.since, "Start: 24h, 7d, 90m back from now, or a UTC date 2026-12-01[T10:00]")
+        ->type_name("WHEN");
+    history->add_option_function<std::string>(
+                "--until", [&query](const std::string& s) { query.until = s; }, "End, as --since; now without")
+        ->type_name("WHEN");
+    history->add_flag("--events", query.events, "The events: losses, faults, settings changed, ...");
+    history->add_flag("--csv", query.csv, "The samples (with --events, the events) as CSV");
+    AddChoice<bool>(*history, "--recording", query.recording, {{"off", false}, {"on", true}},
+                    "Switch recording on, or off (deletes what was kept)");
+    addJson(history, "One JSON array");
+    CLI::App* record = app.add_subcommand("record", "Record every attached unit into the history, until Ctrl-C");
+#endif
+
     if (const auto exit = cli::Parse(app, args, out, err))
         return *exit;
 
@@ -129,6 +150,12 @@ int Run(const std::vector<std::string>& args, platform::Platform& os, std::ostre
         return Doctor(context);
     if (metrics->parsed())
         return Metrics(context);
+#if TEMPRAVOX_HAVE_HISTORY
+    if (history->parsed())
+        return History(context, query);
+    if (record->parsed())
+        return Record(context);
+#endif
     if (set->parsed() && !settings.any())
         return context.fail(ExitUsage, "set: nothing to set (see tempravoxctl set --help)");
 

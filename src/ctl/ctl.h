@@ -25,6 +25,11 @@ struct Environment {
     std::filesystem::path root = "/";  // doctor reads dev/, sys/, etc/, lib/, usr/lib/, run/, proc/ below it
     User user;
     std::function<bool()> stopRequested = [] { return false; };  // Ctrl-C: watch ends cleanly
+    // The history stores: the user's (recorded into by record, set and reset; none when empty) and the
+    // monitor's, read beside it when it is there; and host UTC in ms for what is recorded.
+    std::string historyStore;
+    std::string systemHistoryStore;
+    std::function<std::int64_t()> utcMs;
 };
 
 // Runs `tempravoxctl args...` (the arguments after the program name); data goes to `out`, errors to

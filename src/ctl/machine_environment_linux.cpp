@@ -1,4 +1,5 @@
 #include "ctl/machine_environment.h"
+#include "history/store_paths.h"
 
 #include <grp.h>
 #include <pwd.h>
@@ -42,6 +43,8 @@ Environment MachineEnvironment()
     Environment environment;
     environment.user = CurrentUser();
     environment.stopRequested = [] { return stopRequested.load(); };
+    environment.historyStore = history::DefaultStorePath();
+    environment.systemHistoryStore = history::SystemStorePath();
     return environment;
 }
 

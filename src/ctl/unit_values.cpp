@@ -17,17 +17,8 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::pair<const char*, std::uint8_t> Constellations[] = {
-    {"gps", protocol::GnssMaskGps},         {"sbas", protocol::GnssMaskSbas},
-    {"galileo", protocol::GnssMaskGalileo}, {"beidou", protocol::GnssMaskBeiDou},
-    {"glonass", protocol::GnssMaskGlonass},
-};
-
-constexpr std::pair<const char*, std::uint8_t> DynamicModels[] = {
-    {"stationary", protocol::DynamicModelStationary},
-    {"portable", protocol::DynamicModelPortable},
-    {"airborne", protocol::DynamicModelAirborne},
-};
+using protocol::ConstellationNames;
+using protocol::DynamicModelNames;
 
 std::string Lower(std::string text)
 {
@@ -50,7 +41,7 @@ json Optional(const std::optional<T>& value)
 json ConstellationList(std::uint8_t mask)
 {
     json names = json::array();
-    for (const auto& [name, bit] : Constellations)
+    for (const auto& [name, bit] : ConstellationNames)
         if (mask & bit)
             names.push_back(name);
     return names;
@@ -78,15 +69,6 @@ std::string TerminalText(const std::string& utf8)
     return shown;
 }
 
-std::string ConstellationText(std::uint8_t mask)
-{
-    std::string text;
-    for (const auto& [name, bit] : Constellations)
-        if (mask & bit)
-            text += (text.empty() ? "" : ",") + std::string(name);
-    return text.empty() ? "none" : text;
-}
-
 std::optional<std::uint8_t> ParseConstellations(const std::string& text)
 {
     const std::string lower = Lower(text);
@@ -97,7 +79,7 @@ std::optional<std::uint8_t> ParseConstellations(const std::string& text)
     std::string name;
     while (std::getline(names, name, ',')) {
         bool known = false;
-        for (const auto& [known_name, bit] : Constellations)
+        for (const auto& [known_name, bit] : ConstellationNames)
             if (name == known_name) {
                 mask |= bit;
                 known = true;
@@ -108,24 +90,14 @@ std::optional<std::uint8_t> ParseConstellations(const std::string& text)
     return mask;
 }
 
-std::optional<std::string> DynamicModelName(std::uint8_t code)
-{
-    for (const auto& [name, value] : DynamicModels)
-        if (code == value)
-            return name;
-    return std::nullopt;
-}
-
 std::optional<std::uint8_t> ParseDynamicModel(const std::string& name)
 {
     const std::string lower = Lower(name);
-    for (const auto& [known, code] : DynamicModels)
+    for (const auto& [known, code] : DynamicModelNames)
         if (lower == known)
             return code;
     return std::nullopt;
 }
-
-std::string HertzText(double hertz) { return ui::FormatShortest(hertz, '.'); }
 
 json ListingJson(const unit::UnitListing& listing)
 {

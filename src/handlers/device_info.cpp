@@ -114,6 +114,7 @@ void ReadDeviceInfo(frmMain& form)
 
     ReadIdentity(form);
     if (protocol::IsUnsupportedFirmware(state.Firmware)) {
+        form.observer->firmwareRefused(state.Firmware);
         ShowRefusal(form);
         return;
     }
@@ -124,8 +125,10 @@ void ReadDeviceInfo(frmMain& form)
     form.FindFreq.Enabled(true);
     // A failed read or an unknown layout applies nothing: the controls keep what they hold.
     protocol::Configuration configuration;
-    if (form.unit.readConfiguration(configuration) == unit::UnitError::None)
+    if (form.unit.readConfiguration(configuration) == unit::UnitError::None) {
         ApplyConfiguration(form, configuration);
+        form.observer->configurationRead(configuration);
+    }
     // Only now may the settings handlers send: the read-back above ran them without sending.
     state.ConfigLoaded = true;
 

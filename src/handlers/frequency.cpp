@@ -32,8 +32,8 @@ void FindFreq_Click(frmMain& form)
     const std::optional<double> hertz = ui::ParseNumber(form.Out1Freq.Text(), form.runtime().DecimalSeparator);
     const bool fits = hertz && protocol::FrequencyFits(form.state.Firmware, *hertz);
     MarkFrequencyBox(form, fits);
-    if (fits && CanSendCommand(form, true))
-        (void)form.unit.setFrequency(*hertz);
+    if (fits && CanSendCommand(form, true) && form.unit.setFrequency(*hertz) == unit::UnitError::None)
+        form.observer->settingSent({.frequencyHz = *hertz});
     FocusFrequencyBox(form);
 }
 
@@ -49,8 +49,8 @@ void Out1Freq_KeyPress(frmMain& form, int keyAscii)
 void OUT1EN_Click(frmMain& form)
 {
     const bool outputOn = form.OUT1EN.Value() != 0;
-    if (CanSendCommand(form, true))
-        (void)form.unit.setOutput(outputOn);
+    if (CanSendCommand(form, true) && form.unit.setOutput(outputOn) == unit::UnitError::None)
+        form.observer->settingSent({.output = outputOn});
     form.Out1Freq.Enabled(outputOn);
     form.FindFreq.Enabled(form.Out1Freq.Enabled());
     FocusFrequencyBox(form);

@@ -50,6 +50,12 @@ ui::Label& transparent(ui::Label& label)
 }  // namespace
 
 // The control table: name, caption, left, top, width, height (twips), font, tool tip, enabled.
+UnitObserver& NoUnitObserver()
+{
+    static UnitObserver none;
+    return none;
+}
+
 frmMain::frmMain(platform::Platform& platform)
     : ui::Form("KSQ-5528 Tempravox", 6780, 8340, ui::Font{"MS Sans Serif", 9.75}),
       os(platform),

@@ -251,7 +251,9 @@ TEST(StoreFaults, AnEmptyDatabaseIsMigratedToTheSchema)
     EXPECT_EQ(store.health().state, history::HealthState::Ok);
     history::sql::Database db(path, history::sql::Database::Mode::ReadOnly);
     EXPECT_EQ(db.scalar("PRAGMA user_version"), 1);
-    EXPECT_EQ(db.scalar("SELECT count(*) FROM sqlite_master WHERE name IN ('sample', 'minute', 'event', 'unit', 'lease')"), 5);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM sqlite_master WHERE name IN ('sample', 'minute', 'tenminute', 'event',"
+                        " 'unit', 'lease')"),
+              6);
 }
 
 TEST(RecordingSwitch, OffDeletesWhatWasKeptAndStaysOff)
@@ -289,9 +291,22 @@ TEST(RecordingSwitch, OffDeletesWhatWasKeptAndStaysOff)
 TEST(RecordingSwitch, TheEnvironmentTurnsRecordingOffWithoutDeleting)
 {
     TempFolder folder("environment");
+    Driver d;
+    {
+        history::Store store(folder.file("history.sqlite"));
+        history::Recorder r(store, Serial, "window", d.clock());
+        r.opened();
+        d.seconds(r, 10);
+    }
     setenv(history::HistorySwitchVariable, "off", 1);
     history::Store store(folder.file("history.sqlite"));
+    {
+        history::Recorder r(store, Serial, "window", d.clock());
+        r.opened();
+        d.seconds(r, 10);
+    }
     unsetenv(history::HistorySwitchVariable);
+    EXPECT_EQ(Samples(store).size(), 10u);  // kept, readable, and nothing added
     EXPECT_EQ(store.health().state, history::HealthState::Off);
     EXPECT_NE(store.health().reason.find(history::HistorySwitchVariable), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(folder.file("history.sqlite.recording-off")));

@@ -8,7 +8,8 @@
 // --one-unit attaches the 1.07 unit alone, so that after each re-plug the window opens it again and
 // its read-back shows the settings it was given. --history-week records a week of the 1.07 unit into a
 // private history store in a temporary folder (deleted at exit) before the window opens, so the History
-// window (a click on the status line, or Ctrl+H) is full from the start.
+// window (a click on the status line, or Ctrl+H) is full from the start; the window then records the
+// units it opens into that store.
 #include <QApplication>
 
 #include "cli/command_line.h"
@@ -26,6 +27,7 @@
 #include "ui/qt/qt_binding.h"
 
 #include "app/history_link.h"
+#include "app/window_history.h"
 #include "tools/demo/recorded_story.h"
 
 namespace {
@@ -56,12 +58,6 @@ sim::SimulatedUnit& attach(sim::SimulatedPlatform& bus, const DemoUnit& demo)
     const std::u32string serial = demo.serial;
     unit.onBlink = [serial] { std::clog << std::string(serial.begin(), serial.end()) << " blinks its front light" << std::endl; };
     return unit;
-}
-
-std::int64_t HostUtcMs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 // A folder of the demo's own, removed with everything in it when the demo ends.
@@ -135,8 +131,9 @@ int main(int argc, char* argv[])
     unplugTimer.start(UnplugEveryMs);
 
     app::MainWindow window(bus);
+    // The window records into the temporary store only: simulated units never reach the user's history.
     std::unique_ptr<TemporaryFolder> folder;
-    std::unique_ptr<history::Store> store;
+    std::unique_ptr<app::WindowHistory> history;
     std::unique_ptr<app::HistoryLink> historyLink;
     if (historyWeek) {
         folder = std::make_unique<TemporaryFolder>();
@@ -144,14 +141,15 @@ int main(int argc, char* argv[])
             std::cerr << "tempravox-demo: no temporary folder for the history" << std::endl;
             return 1;
         }
-        store = std::make_unique<history::Store>((folder->path() / "history.sqlite").string());
+        history = std::make_unique<app::WindowHistory>(window, (folder->path() / "history.sqlite").string(),
+                                                       history::HostUtcMs);
         const auto started = std::chrono::steady_clock::now();
-        demo::RecordStory(*store, u"TVX107C", {7, HostUtcMs()});
+        demo::RecordStory(history->store(), u"TVX107C", {7, history::HostUtcMs()});
         const auto tookMs =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
         std::clog << "A week of TVX107C recorded in " << tookMs << " ms; click the status line or press Ctrl+H"
                   << std::endl;
-        historyLink = std::make_unique<app::HistoryLink>(window, *store, HostUtcMs);
+        historyLink = std::make_unique<app::HistoryLink>(window, history->store(), history::HostUtcMs);
     }
     return ui::qt::RunForm(application, window);
 }
