@@ -35,14 +35,7 @@ ColumnLayout LayOutColumns(SpanChoice span, std::int64_t nowMs, std::int64_t fir
     // The columns before the last one cover the length, so the span is never short of it.
     const std::int64_t settled = std::max<std::int64_t>(count - 1, 1);
     const std::int64_t secondsPerColumn = (layout.lengthMs / 1000 + settled - 1) / settled;
-    // On whole ten minutes or minutes where a column is that wide, as the store's rollups are.
-    std::int64_t seconds = std::max<std::int64_t>(1, secondsPerColumn);
-    for (const std::int64_t rollup : {600, 60})
-        if (seconds >= rollup) {
-            seconds = (seconds + rollup - 1) / rollup * rollup;
-            break;
-        }
-    layout.columnMs = seconds * 1000;
+    layout.columnMs = std::max<std::int64_t>(1, secondsPerColumn) * 1000;
     // The grid line at or before the last millisecond shown: nowMs lies in (lastStartMs, lastStartMs + columnMs].
     const std::int64_t last = nowMs - 1;
     const std::int64_t cell = last >= 0 ? last / layout.columnMs : (last - layout.columnMs + 1) / layout.columnMs;

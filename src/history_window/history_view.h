@@ -17,11 +17,12 @@ enum class SpanChoice { Hour, Day, Week, Month, All };
 inline constexpr std::int64_t HourMs = 3600LL * 1000;
 std::int64_t SpanLengthMs(SpanChoice span);  // 0 for All
 
-// The span ending at nowMs, laid out in `columns` columns of whole seconds (whole minutes or ten
-// minutes where a column is that wide, as the store's rollups are) on a fixed grid: every
+// The span ending at nowMs, laid out in `columns` columns of whole seconds on a fixed grid: every
 // column but the last is settled and stays as it is until the grid moves on by one column, so a refresh
 // asks the store for the last column alone. The last column ends at nowMs, nowMs is never before it.
 // The span is the chosen length (All: back to firstKeptMs, at least an hour) rounded up to the grid.
+// The store puts the settled columns' inner edges on whole minutes or ten minutes where they are that
+// wide, so a settled column may stand up to one column off its place on this grid.
 struct ColumnLayout {
     std::int64_t lengthMs = 0;     // as chosen, for the summary
     std::int64_t columnMs = 1000;

@@ -61,7 +61,7 @@ TEST(ScaleForTest, RoundBoundsAroundTheValues)
     }
 }
 
-TEST(LayOutColumnsTest, AGridOfWholeSecondsMinutesOrTenMinutesWhoseLastColumnEndsNow)
+TEST(LayOutColumnsTest, AGridOfWholeSecondsWhoseLastColumnEndsNow)
 {
     using history_window::SpanChoice;
     const struct {
@@ -72,9 +72,9 @@ TEST(LayOutColumnsTest, AGridOfWholeSecondsMinutesOrTenMinutesWhoseLastColumnEnd
     } cases[] = {
         {"an hour: 6 s columns", SpanChoice::Hour, 3'600'000'000, 0, 6000, 3'599'994'000},
         {"now inside a column", SpanChoice::Hour, 3'600'002'500, 0, 6000, 3'600'000'000},
-        {"30 days: 70 min columns", SpanChoice::Month, 4050LL * 1000 * 1000, 0, 4'200'000, 964LL * 4'200'000},
-        {"all: back to the first kept, on ten minutes", SpanChoice::All, 100'000'000'000,
-         100'000'000'000 - 640'000'000, 1'200'000, 99'999'600'000},
+        {"30 days: 4057 s columns", SpanChoice::Month, 4050LL * 1000 * 1000, 0, 4'057'000, 998LL * 4'057'000},
+        {"all: back to the first kept", SpanChoice::All, 100'000'000'000, 100'000'000'000 - 640'000'000, 1'002'000,
+         99'999'600'000},
         {"all, nothing kept: an hour", SpanChoice::All, 100'000'000'000, 100'000'000'000, 6000, 99'999'996'000},
     };
     for (const auto& c : cases) {
