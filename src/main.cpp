@@ -9,6 +9,7 @@
 #include "history/store_paths.h"
 #include "cli/command_line.h"
 #include "platform/machine_platform.h"
+#include "ui/qt/display_start.h"
 #include "ui/qt/qt_binding.h"
 
 int main(int argc, char* argv[])
@@ -23,14 +24,16 @@ int main(int argc, char* argv[])
     char programName[] = "tempravox";
     int qtArgc = 1;
     char* qtArgv[] = {argv[0] ? argv[0] : programName, nullptr};
-    QApplication application(qtArgc, qtArgv);
-    // The window's app ID on Wayland and its match with the installed desktop entry.
+    const std::unique_ptr<QApplication> application = ui::qt::StartApplication(qtArgc, qtArgv, "tempravox");
+    // The window's app ID on Wayland, and its class on X11 (the entry's StartupWMClass) whatever name
+    // the program was started under: both match it with the installed desktop entry.
     QGuiApplication::setDesktopFileName(TEMPRAVOX_APP_ID);
+    QCoreApplication::setApplicationName(TEMPRAVOX_WINDOW_CLASS);
     const std::unique_ptr<platform::Platform> os = platform::MakeMachinePlatform(ui::qt::OpenUrl);
     app::MainWindow window(*os);
     // Recorded while a unit is open, unless switched off (tempravoxctl history --recording off, or
     // TEMPRAVOX_HISTORY=off).
     app::WindowHistory history(window, history::DefaultStorePath(), history::HostUtcMs);
     app::HistoryLink historyLink(window, history.store(), history::HostUtcMs);
-    return ui::qt::RunForm(application, window);
+    return ui::qt::RunForm(*application, window);
 }

@@ -9,13 +9,11 @@ HistoryLink::HistoryLink(window::frmMain& main, history::Store& store, history::
 {
     main.Status.ToolTipText(StatusHistoryToolTip);
     main.Label6.ToolTipText(StatusHistoryToolTip);
+    // Before the window is bound, as actions are taken once: Ctrl+H clicks the status line.
+    main.Status.Action(OpenHistoryAction, 'H');
+    main.Label6.Action(OpenHistoryAction);
     main.Status.Click = [this] { open(); };
     main.Label6.Click = [this] { open(); };
-    main.CtrlShortcuts += 'H';
-    main.CtrlKey = [this](char letter) {
-        if (letter == 'H')
-            open();
-    };
 
     using namespace history_window;
     frmHistory& form = history_;

@@ -10,10 +10,12 @@
 namespace app {
 
 inline constexpr const char* StatusHistoryToolTip = "Click (or press Ctrl+H) for the history of this unit";
+inline constexpr const char* OpenHistoryAction = "Show history";
 
 class HistoryLink {
 public:
-    // `main` and `store` outlive the link; `clock` is host UTC in ms, as the recorder reads it.
+    // `main` and `store` outlive the link; `clock` is host UTC in ms, as the recorder reads it. Made
+    // before frmMain is bound, which takes the status line's Ctrl+H then.
     HistoryLink(window::frmMain& main, history::Store& store, history::Clock clock);
     HistoryLink(const HistoryLink&) = delete;
     HistoryLink& operator=(const HistoryLink&) = delete;

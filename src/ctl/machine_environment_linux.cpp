@@ -42,6 +42,8 @@ Environment MachineEnvironment()
 
     Environment environment;
     environment.user = CurrentUser();
+    environment.errorsToTerminal = isatty(STDERR_FILENO) == 1;
+    environment.builtUdevRule = TEMPRAVOX_BUILT_UDEV_RULE;
     environment.stopRequested = [] { return stopRequested.load(); };
     environment.historyStore = history::DefaultStorePath();
     environment.systemHistoryStore = history::SystemStorePath();

@@ -20,6 +20,9 @@ constexpr std::uint32_t PollIntervalMs = 10;
 // Between the commands of one `set`, as the factory reset pauses between its commands.
 constexpr std::uint32_t PauseBetweenCommandsMs = 10;
 
+// A serial number the user typed, quoted so that an empty one shows.
+std::string AskedSerial(const std::string& serial) { return "\"" + TerminalText(serial) + "\""; }
+
 std::string SerialList(const std::vector<unit::UnitListing>& units)
 {
     std::string text;
@@ -88,6 +91,9 @@ std::optional<std::string> RefusalOf(const Settings& s, protocol::Firmware f)
 int List(const Context& context)
 {
     const std::vector<unit::UnitListing> units = unit::ListUnits(context.os);
+    // Standard output stays empty for scripts; a person at the terminal learns why nothing came.
+    if (units.empty() && context.environment.errorsToTerminal)
+        context.err << "tempravoxctl: no unit attached (tempravoxctl doctor tells why one is not seen)\n";
     if (context.json) {
         nlohmann::json list = nlohmann::json::array();
         for (const unit::UnitListing& u : units)
@@ -114,10 +120,10 @@ std::optional<int> OpenUnit(const Context& context, const std::optional<std::str
         // A setting meant for one unit must not reach another that happens to be listed first.
         if (matches > 1)
             return context.fail(ExitNoSuchUnit, std::to_string(matches) + " attached units have serial number " +
-                                                    TerminalText(*serial) +
+                                                    AskedSerial(*serial) +
                                                     "; tempravoxctl cannot tell them apart: leave one attached");
         if (!chosen)
-            return context.fail(ExitNoSuchUnit, "no unit with serial number " + TerminalText(*serial) +
+            return context.fail(ExitNoSuchUnit, "no unit with serial number " + AskedSerial(*serial) +
                                                     " is attached" +
                                                     (units.empty() ? "" : " (attached: " + SerialList(units) + ")"));
     } else if (units.empty()) {

@@ -1,6 +1,8 @@
 #include "ctl/unit_values.h"
 
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 #include <utility>
@@ -19,13 +21,6 @@ using nlohmann::json;
 
 using protocol::ConstellationNames;
 using protocol::DynamicModelNames;
-
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 json Optional(const std::optional<std::u16string>& text)
 {
@@ -51,6 +46,13 @@ std::string Fixed(double value, int decimals) { return ui::FormatFixed(value, de
 
 }  // namespace
 
+std::string CaseFolded(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 std::string TerminalText(const std::string& utf8)
 {
     std::string shown;
@@ -71,9 +73,12 @@ std::string TerminalText(const std::string& utf8)
 
 std::optional<std::uint8_t> ParseConstellations(const std::string& text)
 {
-    const std::string lower = Lower(text);
+    const std::string lower = CaseFolded(text);
     if (lower == "none")
         return 0;
+    // An empty list or an empty name between commas is a slip, never "no constellation".
+    if (lower.empty() || lower.back() == ',')
+        return std::nullopt;
     std::uint8_t mask = 0;
     std::stringstream names(lower);
     std::string name;
@@ -92,11 +97,23 @@ std::optional<std::uint8_t> ParseConstellations(const std::string& text)
 
 std::optional<std::uint8_t> ParseDynamicModel(const std::string& name)
 {
-    const std::string lower = Lower(name);
+    const std::string lower = CaseFolded(name);
     for (const auto& [known, code] : DynamicModelNames)
         if (lower == known)
             return code;
     return std::nullopt;
+}
+
+std::optional<double> ParseHertz(const std::string& text)
+{
+    // from_chars reads no sign of its own, no hexadecimal and no spaces without being asked.
+    const std::size_t start = text.starts_with('+') ? 1 : 0;
+    double hertz = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data() + start, end, hertz, std::chars_format::general);
+    if (error != std::errc() || stop != end || !std::isfinite(hertz))
+        return std::nullopt;
+    return hertz;
 }
 
 json ListingJson(const unit::UnitListing& listing)

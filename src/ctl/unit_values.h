@@ -16,6 +16,9 @@
 
 namespace ctl {
 
+// ASCII letters in lower case: every enumerated value on the command line is taken in any case.
+std::string CaseFolded(std::string text);
+
 // Unit strings for a terminal: control characters (which could move the cursor or recolour the
 // screen) become U+FFFD.
 std::string TerminalText(const std::string& utf8);
@@ -24,9 +27,13 @@ std::string TerminalText(const std::string& utf8);
 using protocol::ConstellationText;
 using protocol::DynamicModelName;
 using protocol::HertzText;
-// Names separated by commas, in any case; "none" alone for no constellation. Nothing for an unknown name.
+// Names separated by commas, in any case; "none" alone for no constellation. Nothing for an unknown or
+// empty name, and for an empty list.
 std::optional<std::uint8_t> ParseConstellations(const std::string& text);
 std::optional<std::uint8_t> ParseDynamicModel(const std::string& name);
+// A decimal number as a whole ("12.5", "-5", "1e6", "+3"); nothing for anything else, hexadecimal, an
+// infinity, NaN and a number beyond a double.
+std::optional<double> ParseHertz(const std::string& text);
 
 // The JSON objects, field by field as the manual page lists them.
 nlohmann::json ListingJson(const unit::UnitListing& listing);

@@ -19,9 +19,11 @@ void FocusFrequencyBox(frmMain& form)
         form.Out1Freq.SetFocus();
 }
 
+// The colour, and the same in words for those who do not see it.
 void MarkFrequencyBox(frmMain& form, bool valid)
 {
     form.Out1Freq.BackColor(valid ? window::FrequencyValidColor : window::FrequencyInvalidColor);
+    form.Out1Freq.AccessibleDescription(valid ? "" : window::FrequencyInvalidDescription);
 }
 
 }  // namespace

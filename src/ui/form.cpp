@@ -43,16 +43,6 @@ void Form::Show()
         ShowRequested();
 }
 
-void Form::userCtrlKey(char letter)
-{
-    if (CtrlShortcuts.find(letter) == std::string::npos)
-        return;
-    runtime_->post([this, letter] {
-        if (CtrlKey)
-            runtime_->runHandler([this, letter] { CtrlKey(letter); });
-    });
-}
-
 void Form::add(Control& control) { controls_.push_back(&control); }
 
 }  // namespace ui

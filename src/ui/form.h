@@ -49,17 +49,16 @@ public:
     std::function<void()> ShowRequested;
     void Show();
 
-    // Ctrl and a letter, answered wherever the keyboard focus is in the window: the letters (upper
-    // case) the window takes, and the handler that hears which one was pressed.
-    std::string CtrlShortcuts;
-    std::function<void(char letter)> CtrlKey;
-    void userCtrlKey(char letter);
-
     // Writes what the window shows to `path` as a picture; false when the binding could not (or none
     // is installed). The format is the binding's, PictureExtension names it: "png" with Qt, "bmp" with Win32.
     std::string PictureExtension;
     bool SavePicture(const std::string& path) const { return SavePictureRequested && SavePictureRequested(path); }
     std::function<bool(const std::string& path)> SavePictureRequested;
+
+    // The order Tab takes through the controls that take the focus, every one of them; left empty, the
+    // order of creation. Set once, with the table.
+    void TabOrder(std::vector<Control*> order) { tabOrder_ = std::move(order); }
+    const std::vector<Control*>& tabOrder() const { return tabOrder_; }
 
     // The text box holding the keyboard focus, if any.
     TextBox* focused() const { return focused_; }
@@ -79,6 +78,7 @@ private:
     Runtime* runtime_;
     Form* owner_ = nullptr;
     std::vector<Control*> controls_;
+    std::vector<Control*> tabOrder_;
     std::uint64_t zCounter_ = 0;
     TextBox* focused_ = nullptr;
 };

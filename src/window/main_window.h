@@ -88,5 +88,7 @@ std::string ValueCaption(std::string_view text);
 inline constexpr ui::Color StatusBackColor{255, 128, 128};
 inline constexpr ui::Color FrequencyInvalidColor{255, 0, 0};
 inline constexpr ui::Color FrequencyValidColor{255, 255, 255};
+// The frequency box's red, in words.
+inline constexpr const char* FrequencyInvalidDescription = "Invalid frequency, not sent";
 
 }  // namespace window

@@ -44,9 +44,8 @@ TEST_F(HistoryLinkTest, TheStatusLineItsCaptionAndCtrlHOpenItOnTheOpenUnit)
     EXPECT_TRUE(link.window().Refresh.Enabled()) << "refreshed once a second while shown";
 
     main.Label6.userClick();
-    main.userCtrlKey('H');
-    main.userCtrlKey('J');
-    EXPECT_EQ(historyShown, 3) << "Ctrl+J is not the window's";
+    EXPECT_EQ(historyShown, 2);
+    EXPECT_EQ(main.Status.actionKey(), 'H') << "Ctrl+H clicks the status line wherever the focus is";
 
     // The user switches units: the next refresh shows the new one.
     const int other = main.SerNo.ListIndex() == 0 ? 1 : 0;

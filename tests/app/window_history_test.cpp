@@ -2,6 +2,11 @@
 // values, the factory reset, and the unit gone when unplugged; on the simulated bus's clock.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
 #include "app/lifecycle.h"
 #include "app/main_window.h"
 #include "app/window_history.h"
@@ -59,6 +64,35 @@ TEST(WindowHistory, RecordsWhatTheWindowDoesWhileAUnitIsOpen)
         return true;
     });
     EXPECT_GE(samples, 19);
+}
+
+TEST(WindowHistory, TellsOnceThatTheStoreWasDamaged)
+{
+    const auto folder = std::filesystem::temp_directory_path() / ("tempravox-window-history-" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "history.sqlite").string();
+    std::ofstream(path) << std::string(5000, 'x');
+    sim::SimulatedPlatform bus;
+    sim::UnitDescription d = sim::UnitOfThisBuild();
+    d.serial = U"WIN-2";
+    bus.attach(d);
+    app::MainWindow form{bus};
+    std::vector<ui::MessageBoxRequest> boxes;
+    form.runtime().messageBoxHook = [&](const ui::MessageBoxRequest& box) { boxes.push_back(box); };
+    {
+        app::WindowHistory history(form, path, [&] { return BusStartMs + static_cast<std::int64_t>(bus.nowMs()); });
+        form.raiseLoad();
+        for (int i = 0; i < 300; ++i) {
+            bus.advance(10);
+            form.Timer.expire();
+        }
+        form.userClose();
+    }
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "History");
+    EXPECT_NE(boxes[0].text.find("damaged"), std::string::npos);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -108,12 +108,13 @@ TEST_F(HistoryCommands, SetAndResetLeaveTheirEvents)
 
 TEST_F(HistoryCommands, TheSystemStoreIsReadBesideTheUsers)
 {
-    {
-        history::Store system(environment.systemHistoryStore);
+    // The monitor recorded the unit for two minutes, the window for the first 30 s of them as well.
+    for (const auto& [path, seconds] : {std::pair{environment.systemHistoryStore, 120}, std::pair{environment.historyStore, 30}}) {
+        history::Store store(path);
         std::int64_t nowMs = BusStartMs;
-        history::Recorder recorder(system, u"RACK-7", "monitor", [&] { return nowMs; });
+        history::Recorder recorder(store, u"RACK-7", "monitor", [&] { return nowMs; });
         recorder.opened();
-        for (int i = 0; i < 120; ++i) {
+        for (int i = 0; i < seconds; ++i) {
             recorder.statusFlags(0x05);
             nowMs += 1000;
             recorder.tick();
@@ -125,7 +126,7 @@ TEST_F(HistoryCommands, TheSystemStoreIsReadBesideTheUsers)
     ASSERT_EQ(summary.status, ctl::ExitOk) << summary.err;
     const json list = json::parse(summary.out);
     ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list[0]["secondsRecorded"], 120);
+    EXPECT_EQ(list[0]["secondsRecorded"], 120);  // from the store that holds most of it, not added up
     EXPECT_EQ(list[0]["losses"], 0);
     EXPECT_EQ(run({"history", "--serial", "NOPE"}).status, ctl::ExitNoSuchUnit);
 }

@@ -93,9 +93,10 @@ TEST(StoreFaults, KilledWhileWritingLosesAtMostTheLastSeconds)
     // Everything the child had committed is there, without a gap.
     EXPECT_GE(samples.back().utcMs, committed - history::CommitIntervalMs - SecondMs);
     EXPECT_EQ(static_cast<std::int64_t>(samples.size()), (samples.back().utcMs - samples.front().utcMs) / SecondMs + 1);
-    // And the store records on, the dead process's claim taken over once it lapsed.
+    // And the store records on, the dead process's claim taken over once it lapsed (it may have been
+    // renewed just before a commit the kill cut off).
     Driver d;
-    d.nowMs = samples.back().utcMs + history::LeaseTimeoutMs + 5 * SecondMs;
+    d.nowMs = samples.back().utcMs + history::CommitIntervalMs + history::LeaseTimeoutMs + 5 * SecondMs;
     history::Recorder r(store, Serial, "monitor", d.clock());
     r.opened();
     d.seconds(r, 20);

@@ -1,6 +1,6 @@
 // The time-series controls drawn offscreen (a plot's marks and a band's colours at the pixels the
 // model puts them), the report list, and a second window on its owner's runtime: shown through the
-// owner's binding, its Ctrl shortcut, its picture saved, shown again after a close.
+// owner's binding, its caption's Ctrl shortcut, its picture saved, shown again after a close.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -35,9 +35,15 @@ struct SeriesForm : ui::Form {
     ui::ListView list{*this, Place("list", 150, 1500, 2700, 1500)};
 };
 
+// Its caption's action is Ctrl+H, taken as its binding is made.
 struct OwnedForm : ui::Form {
-    explicit OwnedForm(ui::Form& owner) : ui::Form("Owned", 1500, 1500, ui::Font{"MS Sans Serif", 8.25}, owner) {}
+    explicit OwnedForm(ui::Form& owner) : ui::Form("Owned", 1500, 1500, ui::Font{"MS Sans Serif", 8.25}, owner)
+    {
+        caption.Action("Count", 'H');
+        caption.Click = [this] { ++clicks; };
+    }
     ui::Label caption{*this, Place("caption", 150, 150, 1200, 270)};
+    int clicks = 0;
 };
 
 class SeriesBindingTest : public ::testing::Test, protected qttest::WithApplication {
@@ -103,9 +109,7 @@ TEST_F(SeriesBindingTest, AListShowsItsRowsUnderItsHeadingsAsPlainText)
 
 TEST_F(SeriesBindingTest, AnOwnedWindowShowsThroughItsOwnersBindingAndAnswersItsShortcut)
 {
-    std::vector<char> letters;
-    owned.CtrlShortcuts = "H";
-    owned.CtrlKey = [&](char letter) { letters.push_back(letter); };
+    const int& clicks = owned.clicks;
     owned.caption.Caption("shown");
     owned.Show();
 
@@ -118,7 +122,7 @@ TEST_F(SeriesBindingTest, AnOwnedWindowShowsThroughItsOwnersBindingAndAnswersIts
     ASSERT_TRUE(qttest::WaitUntil([window] { return window->isActiveWindow(); }));
     QTest::keyClick(window, Qt::Key_H, Qt::ControlModifier);
     QTest::keyClick(window, Qt::Key_J, Qt::ControlModifier);
-    EXPECT_EQ(letters, std::vector<char>{'H'}) << "only the letters the window takes";
+    EXPECT_EQ(clicks, 1) << "its caption's Ctrl+H, and nothing for Ctrl+J";
 
     QTemporaryDir folder;
     const std::string path = folder.filePath("owned.png").toStdString();

@@ -24,7 +24,7 @@ namespace ui::qt {
 inline constexpr int TwipsPerPixel = 15;
 int Pixels(float twips);
 
-// Place, size (never below zero), Enabled and Visible.
+// Place, size (never below zero), Enabled, Visible, the tool tip and what assistive tools are told.
 void MirrorPlacement(QWidget& widget, const Control& control);
 
 // What the binding keeps of a control's Qt side.
@@ -46,6 +46,7 @@ class LabelWidget : public QLabel {
 public:
     LabelWidget(Label& label, QWidget* parent);
     void mirror();
+    Label& label() const { return label_; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -96,7 +97,7 @@ private:
     void takeUserEdit();
 
     TextBox& box_;
-    // What was last mirrored, so the caret moves only when the model moves it.
+    // What was last mirrored, so the caret moves only when the model moves it, and the selection stays.
     std::uint64_t focusRequestsSeen_ = 0;
     int selStartSeen_ = -1;
 };
@@ -118,6 +119,7 @@ public:
     PictureBoxWidget(PictureBox& picture, QWidget* parent);
     void mirror();
     QWidget* innerArea() const { return inner_; }
+    PictureBox& picture() const { return picture_; }
 
 private:
     PictureBox& picture_;
@@ -129,6 +131,7 @@ class ShapeWidget : public QWidget {
 public:
     ShapeWidget(Shape& shape, QWidget* parent);
     void mirror();
+    Shape& shape() const { return shape_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
