@@ -4,16 +4,11 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <csignal>
+#include "cli/stop_request.h"
 
 namespace ctl {
 
 namespace {
-
-std::atomic<bool> stopRequested{false};
-
-extern "C" void RequestStop(int) { stopRequested = true; }
 
 User CurrentUser()
 {
@@ -33,15 +28,10 @@ User CurrentUser()
 
 Environment MachineEnvironment()
 {
-    // Ctrl-C, a closed terminal or a service manager's stop end `watch` after the line it is printing.
-    struct sigaction action {};
-    action.sa_handler = RequestStop;
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-        sigaction(signal, &action, nullptr);
-
     Environment environment;
     environment.user = CurrentUser();
-    environment.stopRequested = [] { return stopRequested.load(); };
+    // Ctrl-C, a closed terminal or a service manager's stop end `watch` after the line it is printing.
+    environment.stopRequested = cli::InstallStopRequest();
     return environment;
 }
 
