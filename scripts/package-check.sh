@@ -83,6 +83,8 @@ monitor_start_as_service() {
     exec_line=$(unit_value ExecStart)
     local command
     read -ra command <<<"${exec_line//\$ARGS/$args}"  # systemd splits an unquoted $ARGS at white space
+    command[0]=$(command -v "${command[0]}")  # a name, found on systemd's search path as on ours
+    [ "${command[0]}" = /usr/bin/tempravox-monitor ] || { echo "ExecStart finds ${command[0]}, not the package's" >&2; exit 1; }
     "${sudo_cmd[@]}" install -d -o "$user" -g "$group" -m "$(unit_value StateDirectoryMode)" "$state"
     echo "as $user:$group, umask $umask_value: ${command[*]}"
     (umask "$umask_value" && exec "${sudo_cmd[@]}" setpriv --reuid="$user" --regid="$group" --init-groups \
