@@ -1,5 +1,6 @@
 #include "monitor/daemon.h"
 
+#include "monitor/input_wait.h"
 #include "monitor/metrics_text.h"
 #include "monitor/textfile.h"
 #include "monitor/time_feed.h"
@@ -7,6 +8,9 @@
 namespace monitor {
 
 namespace {
+
+// A solution's messages come as a burst of reports over some milliseconds.
+constexpr std::uint32_t BurstSettleMs = 20;
 
 std::string HealthText(const RecordingHealth& health)
 {
@@ -54,11 +58,11 @@ bool Daemon::start()
     return true;
 }
 
-std::uint32_t Daemon::step()
+NextRound Daemon::step()
 {
-    const std::uint32_t pauseMs = fleet_.step();
+    NextRound next = fleet_.step();
     publish(nowUs_() / 1000);
-    return pauseMs;
+    return next;
 }
 
 Snapshot Daemon::snapshot() const
@@ -130,8 +134,13 @@ int RunDaemon(const Options& options, platform::Platform& os, Journal& journal, 
     Daemon daemon(options, os, journal, std::move(nowUs));
     if (!daemon.start())
         return 1;
-    while (!stopRequested())
-        os.Sleep(daemon.step());
+    while (!stopRequested()) {
+        const NextRound next = daemon.step();
+        if (next.waitables.empty())
+            os.Sleep(next.pauseMs);
+        else if (WaitForInput(next.waitables, next.pauseMs))
+            os.Sleep(BurstSettleMs);  // the first report of a burst: the next round takes the whole burst
+    }
     journal.write({Priority::Info, "stopping", {}, {}});
     return 0;
 }

@@ -32,9 +32,9 @@ public:
     // Starts the HTTP server; false (said in the journal) when it cannot listen.
     bool start();
     std::uint16_t port() const { return server_.port(); }
-    // One round: the units read, the snapshot published, the textfile written when due. Returns the
-    // pause before the next round.
-    std::uint32_t step();
+    // One round: the units read, the snapshot published, the textfile written when due. Returns what
+    // to wait for before the next.
+    NextRound step();
     Snapshot snapshot() const;
     EventCommands* eventCommands() { return commands_.get(); }
 

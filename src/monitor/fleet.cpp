@@ -7,9 +7,9 @@ namespace monitor {
 
 namespace {
 
-// Between rounds over open units: their reports queue meanwhile (the host driver keeps dozens), and a
-// round takes what came.
-constexpr std::uint32_t PauseWithUnitsMs = 20;
+// Between rounds over units that cannot be waited on: their reports queue meanwhile (the host driver
+// keeps dozens), and a round takes what came.
+constexpr std::uint32_t PauseWithoutWaitablesMs = 20;
 
 }  // namespace
 
@@ -18,9 +18,14 @@ bool RescanDue(std::int64_t nowMs, std::optional<std::int64_t> lastScanMs)
     return !lastScanMs || nowMs - *lastScanMs >= RescanIntervalMs || nowMs < *lastScanMs;
 }
 
-std::uint32_t PauseAfterRoundMs(std::size_t openUnits)
+NextRound PlanNextRound(std::int64_t msUntilRescan, std::size_t openUnits, std::vector<std::intptr_t> waitables)
 {
-    return openUnits > 0 ? PauseWithUnitsMs : static_cast<std::uint32_t>(RescanIntervalMs);
+    const auto untilRescan = static_cast<std::uint32_t>(std::clamp<std::int64_t>(msUntilRescan, 1, RescanIntervalMs));
+    if (openUnits == 0)
+        return {untilRescan, {}};
+    if (waitables.size() < openUnits)
+        return {std::min(untilRescan, PauseWithoutWaitablesMs), {}};
+    return {untilRescan, std::move(waitables)};
 }
 
 Fleet::Fleet(platform::Platform& os, RecordingStore& store, NowUs nowUs,
@@ -29,7 +34,7 @@ Fleet::Fleet(platform::Platform& os, RecordingStore& store, NowUs nowUs,
 {
 }
 
-std::uint32_t Fleet::step()
+NextRound Fleet::step()
 {
     const std::int64_t nowMs = nowUs_() / 1000;
     if (RescanDue(nowMs, lastScanMs_)) {
@@ -37,11 +42,16 @@ std::uint32_t Fleet::step()
         rescan();
     }
     std::size_t open = 0;
+    std::vector<std::intptr_t> waitables;
     for (const auto& watch : watches_) {
         watch->poll();
-        open += watch->open() ? 1 : 0;
+        if (!watch->open())
+            continue;
+        ++open;
+        if (const std::intptr_t waitable = watch->inputWaitable(); waitable != platform::Platform::NoInputWaitable)
+            waitables.push_back(waitable);
     }
-    return PauseAfterRoundMs(open);
+    return PlanNextRound(*lastScanMs_ + RescanIntervalMs - nowUs_() / 1000, open, std::move(waitables));
 }
 
 void Fleet::rescan()

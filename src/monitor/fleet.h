@@ -21,9 +21,14 @@ inline constexpr std::int64_t RescanIntervalMs = 1000;
 // the interval.
 bool RescanDue(std::int64_t nowMs, std::optional<std::int64_t> lastScanMs);
 
-// How long the loop pauses after a round: a while longer with nothing open, where only the next
-// rescan is to come.
-std::uint32_t PauseAfterRoundMs(std::size_t openUnits);
+// What the loop waits for after a round: input on the open units' waitables, for at most pauseMs
+// (until the next rescan); or, where an open unit has no waitable, a short pause after which its
+// reports are read whatever came.
+struct NextRound {
+    std::uint32_t pauseMs = 0;
+    std::vector<std::intptr_t> waitables;  // empty: pause, then the next round
+};
+NextRound PlanNextRound(std::int64_t msUntilRescan, std::size_t openUnits, std::vector<std::intptr_t> waitables);
 
 class Fleet {
 public:
@@ -31,8 +36,8 @@ public:
     Fleet(platform::Platform& os, RecordingStore& store, NowUs nowUs, std::function<void(const UnitEvent&)> onEvent,
           SolutionListener onSolution = {});
 
-    // A rescan when due, then one read of every open unit. Returns the pause before the next round.
-    std::uint32_t step();
+    // A rescan when due, then one read of every open unit; what to wait for before the next round.
+    NextRound step();
     std::vector<UnitSnapshot> units() const;
 
 private:

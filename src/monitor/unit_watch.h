@@ -44,6 +44,7 @@ public:
     // One read of its reports, the messages kept on, the configuration refreshed, the recording ticked.
     void poll();
     bool open() const { return session_.isOpen(); }
+    std::intptr_t inputWaitable() const { return session_.inputWaitable(); }
     const std::u16string& serial() const { return serial_; }
 
     UnitSnapshot snapshot() const;

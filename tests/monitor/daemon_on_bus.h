@@ -103,7 +103,7 @@ protected:
     {
         const std::uint64_t end = bus.nowMs() + ms;
         while (bus.nowMs() < end)
-            bus.Sleep(daemon->step());
+            bus.Sleep(daemon->step().pauseMs);
     }
 
     httplib::Result get(const std::string& target)
