@@ -6,8 +6,8 @@
 //   guest_monitor expect PORT SECONDS SAMPLE OP N   waits until /metrics has SAMPLE with a value OP N
 //                                                   (OP: == or >=)
 //   guest_monitor scrape PORT NAME                  prints /metrics as "E2E SCRAPE NAME" lines
-//   guest_monitor stream PORT SERIAL SECONDS        the unit's history has satellites in all but at most
-//                                                   one of the next SECONDS
+//   guest_monitor stream PORT SERIAL SECONDS        within 30 s, the unit's history has SECONDS seconds in
+//                                                   a row with satellites
 //   guest_monitor chrony-sink PATH COUNT            takes COUNT time-feed samples as chronyd would on
 //                                                   PATH, and prints how their offsets spread
 #include <arpa/inet.h>
@@ -128,37 +128,46 @@ int Scrape(int port, const std::string& name)
     return 0;
 }
 
-// The seconds of [from, to) (Unix seconds) whose history row carries a satellite count, or -1 when the
-// history cannot be read.
-int SecondsWithSatellites(int port, const std::string& serial, std::time_t from, std::time_t to)
+// The longest run of consecutive seconds from `from` (Unix seconds) on whose history rows carry a
+// satellite count, or -1 when the history cannot be read.
+int LongestRunWithSatellites(int port, const std::string& serial, std::time_t from)
 {
-    const auto csv = Get(port, "/api/history?serial=" + serial + "&since=" + std::to_string(from) +
-                                   "&until=" + std::to_string(to) + "&format=csv");
+    const auto csv = Get(port, "/api/history?serial=" + serial + "&since=" + std::to_string(from) + "&format=csv");
     if (!csv)
         return -1;
-    int rows = 0;
+    int longest = 0, run = 0;
+    long long previous = -1;
     std::istringstream lines(*csv);
     std::string line;
     std::getline(lines, line);  // the header
     while (std::getline(lines, line)) {
         // time,locked,antenna_ok,signal_ok,fix_valid,satellites_used,...
         std::istringstream fields(line);
-        std::string field;
-        for (int i = 0; i <= 5 && std::getline(fields, field, ','); ++i) {
+        std::string time, field;
+        std::getline(fields, time, ',');
+        for (int i = 1; i <= 5 && std::getline(fields, field, ','); ++i) {
         }
-        rows += field.empty() ? 0 : 1;
+        const long long t = std::stoll(time);
+        run = field.empty() ? 0 : (t == previous + 1 ? run + 1 : 1);
+        previous = t;
+        longest = std::max(longest, run);
     }
-    return rows;
+    return longest;
 }
 
-// The store takes a batch of seconds at a time, so the span is read a little after it ended.
+// Within half a minute, the unit's history has `seconds` seconds in a row with satellites: its stream
+// flows (the store takes a batch of seconds at a time, so it is read again until then).
 int Stream(int port, const std::string& serial, int seconds)
 {
-    const std::time_t from = std::time(nullptr) + 1;
-    std::this_thread::sleep_for(std::chrono::seconds(seconds + 4));
-    const int rows = SecondsWithSatellites(port, serial, from, from + seconds);
-    return Check(rows >= seconds - 1, "the stream of " + serial + " flows",
-                 std::to_string(rows) + " of " + std::to_string(seconds) + " seconds with satellites")
+    const std::time_t from = std::time(nullptr);
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    int longest = 0;
+    do {
+        std::this_thread::sleep_for(1s);
+        longest = LongestRunWithSatellites(port, serial, from);
+    } while (longest < seconds && std::chrono::steady_clock::now() < until);
+    return Check(longest >= seconds, "the stream of " + serial + " flows",
+                 std::to_string(longest) + " seconds in a row with satellites")
                ? 0
                : 1;
 }
