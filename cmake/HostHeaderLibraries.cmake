@@ -1,5 +1,5 @@
-# CLI11, nlohmann-json and cpp-httplib are header-only, so a cross build takes Debian's headers. Each
-# is reached through a folder holding it alone: the rest of the machine's /usr/include (its C library among it)
+# CLI11 and nlohmann-json are header-only, so a cross build takes Debian's headers. Each is reached
+# through a folder holding it alone: the rest of the machine's /usr/include (its C library among it)
 # must stay out of the cross compiler's sight. A package file of the build's own stands in for each,
 # so that find_package finds them as on Linux.
 set(host_headers ${CMAKE_BINARY_DIR}/host-headers)
@@ -20,15 +20,3 @@ endif()
 ")
     set(${package}_DIR ${host_headers}/${package} CACHE PATH "" FORCE)
 endforeach()
-
-# cpp-httplib is one header, compiled into the monitor there (Debian builds it as a library for Linux
-# alone), in a folder of its own likewise.
-file(MAKE_DIRECTORY ${host_headers}/httplib)
-if(EXISTS /usr/include/httplib.h AND NOT EXISTS ${host_headers}/httplib/httplib.h)
-    file(CREATE_LINK /usr/include/httplib.h ${host_headers}/httplib/httplib.h SYMBOLIC)
-endif()
-if(NOT TARGET tempravox_host_httplib)
-    add_library(tempravox_host_httplib INTERFACE IMPORTED GLOBAL)
-    target_include_directories(tempravox_host_httplib SYSTEM INTERFACE ${host_headers}/httplib)
-    target_link_libraries(tempravox_host_httplib INTERFACE ws2_32)
-endif()

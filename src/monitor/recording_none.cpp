@@ -25,15 +25,7 @@ public:
         return std::make_unique<NoRecording>();
     }
     RecordingHealth health() const override { return NoHistory; }
-    std::string takeNotice() override
-    {
-        std::string notice;
-        notice.swap(notice_);
-        return notice;
-    }
-
-private:
-    std::string notice_ = "history is off: " + NoHistory.reason;
+    std::string takeNotice() override { return {}; }  // its health says it once
 };
 
 class NoReader : public HistoryReader {
