@@ -34,6 +34,9 @@ monitor_validate() {
 }
 
 monitor_install() {
+    # The checks below judge what the package and its daemon make; a state folder from before would
+    # blur them (a history written by root cannot be written by the daemon).
+    [ ! -e /var/lib/tempravox ] || { echo "/var/lib/tempravox is there before the installation: move it away first" >&2; exit 1; }
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y "$monitor_deb"
     dpkg-query --listfiles tempravox-monitor >"$work/monitor-files"
     getent passwd tempravox >/dev/null || { echo "systemd-sysusers made no user tempravox" >&2; exit 1; }
