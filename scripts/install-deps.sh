@@ -26,7 +26,7 @@ package=(
 # (mingw-w64, GoogleTest's sources, Wine, NSIS).
 test=(
     git libgtest-dev libgmock-dev libbenchmark-dev
-    locales dbus-daemon python3-dbusmock python3-pyatspi at-spi2-core
+    locales dbus-daemon dbus-bin python3-dbusmock python3-pyatspi at-spi2-core
     libcap2 libedit2 libgnutls30 libnettle8 libseccomp2
     clang libclang-rt-14-dev llvm
     qemu-system-x86 libusbredirparser-dev busybox-static cpio python3

@@ -1,4 +1,5 @@
 #include "ctl/machine_environment.h"
+#include "history/store_paths.h"
 
 #include <grp.h>
 #include <pwd.h>
@@ -30,8 +31,12 @@ Environment MachineEnvironment()
 {
     Environment environment;
     environment.user = CurrentUser();
+    environment.errorsToTerminal = isatty(STDERR_FILENO) == 1;
+    environment.builtUdevRule = TEMPRAVOX_BUILT_UDEV_RULE;
     // Ctrl-C, a closed terminal or a service manager's stop end `watch` after the line it is printing.
     environment.stopRequested = cli::InstallStopRequest();
+    environment.historyStore = history::DefaultStorePath();
+    environment.systemHistoryStore = history::SystemStorePath();
     return environment;
 }
 

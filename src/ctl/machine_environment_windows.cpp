@@ -1,5 +1,8 @@
 #include "ctl/machine_environment.h"
 
+#include <cstdio>
+#include <io.h>
+
 #include "cli/stop_request.h"
 
 // After the project's headers, whose constants carry the names windows.h defines as macros.
@@ -15,6 +18,7 @@ Environment MachineEnvironment()
     DWORD size = sizeof name;
     if (GetUserNameA(name, &size))
         environment.user.name = name;
+    environment.errorsToTerminal = _isatty(_fileno(stderr)) != 0;
     // Ctrl-C, Ctrl-Break and a closed console end `watch` after the line it is printing.
     environment.stopRequested = cli::InstallStopRequest();
     return environment;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <random>
 
+#include "history/setting_changes.h"
 #include "protocol/input_report.h"
 
 namespace history {
@@ -24,6 +25,12 @@ bool FixGivesTime(const unit::NavigationSolution& s)
 }
 
 }  // namespace
+
+std::int64_t HostUtcMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
 
 Recorder::Recorder(Store& store, std::u16string serial, std::string face, Clock clock)
     : store_(store), serial_(std::move(serial)), face_(std::move(face)), clock_(std::move(clock)),
@@ -47,7 +54,7 @@ void Recorder::opened(const std::string& detail)
     currentSecondMs_ = now - now % 1000;
     claim(now);
     lastCommitMs_ = now;
-    emit({now, EventKind::UnitOpened, 0, 1, 0, now, detail, face_}, true);
+    record({now, EventKind::UnitOpened, 0, 1, 0, now, detail, face_}, true);
 }
 
 void Recorder::statusFlags(std::uint8_t flags)
@@ -78,28 +85,28 @@ void Recorder::settingChanged(const std::string& name, const std::string& from, 
 {
     const std::int64_t now = clock_();
     advance(now);
-    emit({now, EventKind::SettingChanged, 0, 1, 0, now, name + " " + from + " -> " + to, face}, false);
+    record(SettingChangedEvent(now, {name, from, to}, face), false);
 }
 
 void Recorder::factoryReset(const std::string& face)
 {
     const std::int64_t now = clock_();
     advance(now);
-    emit({now, EventKind::FactoryReset, 0, 1, 0, now, {}, face}, false);
+    record({now, EventKind::FactoryReset, 0, 1, 0, now, {}, face}, false);
 }
 
 void Recorder::firmwareRefused(const std::string& detail)
 {
     const std::int64_t now = clock_();
     advance(now);
-    emit({now, EventKind::FirmwareRefused, 0, 1, 0, now, detail, face_}, true);
+    record({now, EventKind::FirmwareRefused, 0, 1, 0, now, detail, face_}, true);
 }
 
 void Recorder::clockSet(const std::string& detail)
 {
     const std::int64_t now = clock_();
     advance(now);
-    emit({now, EventKind::ClockSet, 0, 1, 0, now, detail, face_}, false);
+    record({now, EventKind::ClockSet, 0, 1, 0, now, detail, face_}, false);
 }
 
 void Recorder::gone(const std::string& why)
@@ -111,7 +118,7 @@ void Recorder::gone(const std::string& why)
     // The second it went in counts when the unit was heard in it.
     if (haveFlags_ && flagsMs_ >= currentSecondMs_)
         takeSecond(currentSecondMs_);
-    emit({now, EventKind::UnitGone, 0, 1, 0, now, why, face_}, true);
+    record({now, EventKind::UnitGone, 0, 1, 0, now, why, face_}, true);
     commitIfDue(now, true);
     if (claimed_)
         store_.release(serial_, owner_);
@@ -190,10 +197,10 @@ void Recorder::takeSecond(std::int64_t secondMs)
         const auto transition = [&](bool was, bool now, std::int64_t& sinceMs, EventKind lost, EventKind regained) {
             if (was && !now) {
                 sinceMs = secondMs;
-                emit({secondMs, lost, 0, 1, 0, secondMs, {}, face_}, true);
+                record({secondMs, lost, 0, 1, 0, secondMs, {}, face_}, true);
             } else if (!was && now && sinceMs >= 0) {
                 const std::int64_t duration = secondMs - sinceMs;
-                emit({secondMs, regained, duration, 1, duration, secondMs, {}, face_}, true);
+                record({secondMs, regained, duration, 1, duration, secondMs, {}, face_}, true);
                 sinceMs = -1;
             }
         };
@@ -205,7 +212,7 @@ void Recorder::takeSecond(std::int64_t secondMs)
     store_.appendSample(serial_, s);
 }
 
-void Recorder::emit(Event event, bool derived)
+void Recorder::record(Event event, bool derived)
 {
     if (derived && standby_)
         return;  // the process that records the unit tells it

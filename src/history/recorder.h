@@ -16,6 +16,7 @@
 namespace history {
 
 using Clock = std::function<std::int64_t()>;  // host UTC in ms
+std::int64_t HostUtcMs();                      // the machine's clock, for the programs
 
 // The output state read back from the unit.
 struct OutputState {
@@ -58,7 +59,7 @@ public:
 private:
     void advance(std::int64_t nowMs);
     void takeSecond(std::int64_t secondMs);
-    void emit(Event event, bool derived);
+    void record(Event event, bool derived);
     void commitIfDue(std::int64_t nowMs, bool force);
     void claim(std::int64_t nowMs);
 

@@ -46,12 +46,6 @@ Statement& Statement::bind(int index, std::int64_t value)
     return *this;
 }
 
-Statement& Statement::bind(int index, double value)
-{
-    Check(db_, sqlite3_bind_double(statement_, index, value));
-    return *this;
-}
-
 Statement& Statement::bind(int index, std::string_view text)
 {
     Check(db_, sqlite3_bind_text64(statement_, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
@@ -96,11 +90,6 @@ bool Statement::isNull(int column) const
 std::int64_t Statement::int64(int column) const
 {
     return sqlite3_column_int64(statement_, column);
-}
-
-double Statement::real(int column) const
-{
-    return sqlite3_column_double(statement_, column);
 }
 
 std::string Statement::text(int column) const

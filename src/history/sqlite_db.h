@@ -34,7 +34,6 @@ public:
 
     // Parameters count from 1, as in SQL's ?1.
     Statement& bind(int index, std::int64_t value);
-    Statement& bind(int index, double value);
     Statement& bind(int index, std::string_view text);
     Statement& bindBlob(int index, const void* data, std::size_t size);
     Statement& bindNull(int index);
@@ -49,13 +48,8 @@ public:
 
     bool isNull(int column) const;
     std::int64_t int64(int column) const;
-    double real(int column) const;
     std::string text(int column) const;
     std::string blob(int column) const;
-    std::optional<std::int64_t> optionalInt64(int column) const
-    {
-        return isNull(column) ? std::nullopt : std::optional<std::int64_t>(int64(column));
-    }
 
 private:
     sqlite3* db_ = nullptr;

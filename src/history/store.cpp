@@ -126,6 +126,10 @@ Store::Store(std::string path, StoreOptions options) : path_(std::move(path)), i
 {
     Impl& m = *impl_;
     m.options = options;
+    if (path_.empty()) {
+        m.health = {HealthState::Off, "there is no place for a store (HOME is not set)"};
+        return;
+    }
     m.switchedOff = !InMemory(path_) && fs::exists(SwitchFile(path_));
     if (m.switchedOff || RecordingOffByEnvironment())
         m.health = {HealthState::Off, m.switchedOff ? "recording is switched off"
@@ -251,7 +255,8 @@ bool Store::deleteAll()
     if (!m.db || m.options.readOnly)
         return false;
     try {
-        m.db->exec("BEGIN IMMEDIATE; DELETE FROM sample; DELETE FROM minute; DELETE FROM event; "
+        m.db->exec("BEGIN IMMEDIATE; DELETE FROM sample; DELETE FROM minute; DELETE FROM tenminute; "
+                   "DELETE FROM event; "
                    "DELETE FROM lease; DELETE FROM unit; COMMIT");
         m.unitIds.clear();
         m.db->exec("VACUUM");
@@ -509,13 +514,21 @@ bool Store::commit(std::int64_t nowMs)
                 " count(sats), min(sats), sum(sats), max(sats), count(cno), min(cno), sum(cno), max(cno),"
                 " count(drift), min(drift), sum(drift), max(drift)"
                 " FROM sample WHERE unit = ?1 AND t >= ?2 GROUP BY t - t % 60000");
+        auto& rollUpTen = m.statement(
+            "INSERT OR REPLACE INTO tenminute SELECT unit, t - t % 600000, sum(present), sum(locked), sum(lost),"
+            " sum(antenna), sum(sats_n), min(sats_min), sum(sats_sum), max(sats_max),"
+            " sum(cno_n), min(cno_min), sum(cno_sum), max(cno_max), sum(drift_n), min(drift_min), sum(drift_sum),"
+            " max(drift_max) FROM minute WHERE unit = ?1 AND t >= ?2 GROUP BY t - t % 600000");
         for (const auto& [unit, fromMs] : m.dirtyFromMs) {
             rollUp.bind(1, unit).bind(2, fromMs);
             rollUp.step();
+            rollUpTen.bind(1, unit).bind(2, fromMs - fromMs % 600000);
+            rollUpTen.step();
         }
         if (nowMs - m.lastPruneMs >= PruneIntervalMs) {
             auto& pruneSamples = m.statement("DELETE FROM sample WHERE unit = ?1 AND t < ?2");
             auto& pruneMinutes = m.statement("DELETE FROM minute WHERE unit = ?1 AND t < ?2");
+            auto& pruneTenMinutes = m.statement("DELETE FROM tenminute WHERE unit = ?1 AND t < ?2");
             auto& pruneEvents = m.statement("DELETE FROM event WHERE unit = ?1 AND t < ?2");
             auto& units = m.statement("SELECT id FROM unit");
             while (units.step()) {
@@ -524,6 +537,8 @@ bool Store::commit(std::int64_t nowMs)
                 pruneSamples.step();
                 pruneMinutes.bind(1, unit).bind(2, nowMs - RollupRetentionMs);
                 pruneMinutes.step();
+                pruneTenMinutes.bind(1, unit).bind(2, nowMs - RollupRetentionMs);
+                pruneTenMinutes.step();
                 pruneEvents.bind(1, unit).bind(2, nowMs - RollupRetentionMs);
                 pruneEvents.step();
             }

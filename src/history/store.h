@@ -1,5 +1,5 @@
-// The history store: one SQLite file (WAL) with the units, per-second samples (7 days), per-minute
-// rollups and events (2 years). Writes are batched in a transaction that commit() ends; reads see
+// The history store: one SQLite file (WAL) with the units, per-second samples (7 days), per-minute and
+// per-ten-minute rollups and events (2 years). Writes are batched in a transaction that commit() ends; reads see
 // what was committed, also from other processes. Every statement is prepared once with bound values.
 #pragma once
 
@@ -30,7 +30,8 @@ class Store {
 public:
     // Opens (or creates, with its folder) the store at `path`; ":memory:" for a private one. A file that
     // is not a database or is damaged is moved aside ("<path>.damaged-<date>") and a new one started; a
-    // store of a newer schema is left untouched and history is off. Never throws: see health().
+    // store of a newer schema is left untouched and history is off; an empty path (no home folder) gives
+    // a store that is off. Never throws: see health().
     explicit Store(std::string path, StoreOptions options = {});
     ~Store();
     Store(const Store&) = delete;
@@ -51,8 +52,9 @@ public:
     // Reading.
     std::vector<std::u16string> units() const;
     std::vector<Event> events(const std::u16string& serial, std::int64_t fromMs, std::int64_t toMs) const;
-    // Exactly columnCount columns of equal width spanning [fromMs, toMs): from the minute rollups where a
-    // column is a minute or wider (their counts and min/max are exact), from the samples otherwise.
+    // Exactly columnCount columns spanning [fromMs, toMs), their inner edges on whole ten minutes,
+    // minutes or seconds: from the ten-minute or minute rollups where a column is that wide (their
+    // counts and min/max are exact), from the samples otherwise.
     std::vector<Column> columns(const std::u16string& serial, std::int64_t fromMs, std::int64_t toMs,
                                 int columnCount) const;
     Summary summary(const std::u16string& serial, std::int64_t fromMs, std::int64_t toMs) const;

@@ -48,7 +48,7 @@ public:
     // Pauses recording on a write failure, with one notice.
     void pause(const sql::SqlError& error, std::int64_t nowMs);
     void notice(std::string text) { notices.push_back(std::move(text)); }
-    bool readable() const { return db && health.state != HealthState::Off; }
+    bool readable() const { return db != nullptr; }  // also while recording is off
 };
 
 // The serial as the store keys it: its UTF-16 code units, little-endian, whole.

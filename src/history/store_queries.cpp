@@ -12,6 +12,17 @@ namespace history {
 namespace {
 
 constexpr std::int64_t MinuteMs = 60 * 1000;
+constexpr std::int64_t TenMinutesMs = 10 * MinuteMs;
+
+// The rollup tables read the same way: ten-minute rows for wide columns, minute rows below that.
+constexpr const char* SelectTenMinutes =
+    "SELECT t, present, locked, lost, antenna, sats_n, sats_min, sats_sum, sats_max,"
+    " cno_n, cno_min, cno_sum, cno_max, drift_n, drift_min, drift_sum, drift_max"
+    " FROM tenminute WHERE unit = ?1 AND t >= ?2 AND t < ?3";
+constexpr const char* SelectMinutes =
+    "SELECT t, present, locked, lost, antenna, sats_n, sats_min, sats_sum, sats_max,"
+    " cno_n, cno_min, cno_sum, cno_max, drift_n, drift_min, drift_sum, drift_max"
+    " FROM minute WHERE unit = ?1 AND t >= ?2 AND t < ?3";
 
 // min, sum and max in the store's scaled integers, turned into a MinMeanMax at the end.
 struct Accumulator {
@@ -99,9 +110,10 @@ std::vector<Column> Store::columns(const std::u16string& serial, std::int64_t fr
     if (n == 0)
         return columns;
     const std::int64_t spanMs = std::max<std::int64_t>(toMs - fromMs, 0);
-    // Edges on whole minutes (or seconds, for narrow columns), so that a minute's rollup or a second's
-    // sample falls into one column whole and a column's seconds add up.
-    const std::int64_t grain = spanMs / n >= MinuteMs ? MinuteMs : spanMs / n >= 1000 ? 1000 : 1;
+    // Edges on whole ten minutes, minutes or seconds, as wide as the columns allow, so that a rollup
+    // row or a second's sample falls into one column whole and a column's seconds add up.
+    const std::int64_t width = spanMs / n;
+    const std::int64_t grain = width >= TenMinutesMs ? TenMinutesMs : width >= MinuteMs ? MinuteMs : width >= 1000 ? 1000 : 1;
     std::vector<std::int64_t> edges(columns.size() + 1);
     for (std::size_t i = 0; i <= columns.size(); ++i) {
         const std::int64_t exact = fromMs + spanMs * static_cast<std::int64_t>(i) / n;
@@ -115,34 +127,46 @@ std::vector<Column> Store::columns(const std::u16string& serial, std::int64_t fr
     try {
         const auto unit = m.readable() ? m.unitId(serial, false) : std::nullopt;
         if (unit && spanMs > 0) {
-            auto& bounds = m.statement("SELECT (SELECT max(t) FROM minute WHERE unit = ?1),"
-                                        " (SELECT min(t) FROM sample WHERE unit = ?1)");
+            auto& bounds = m.statement("SELECT (SELECT max(t) FROM tenminute WHERE unit = ?1),"
+                                       " (SELECT max(t) FROM minute WHERE unit = ?1),"
+                                       " (SELECT min(t) FROM sample WHERE unit = ?1)");
             bounds.bind(1, *unit);
             bounds.step();
-            const std::int64_t rolledToMs = Bound(bounds, 0, std::numeric_limits<std::int64_t>::min() + MinuteMs) + MinuteMs;
-            const std::int64_t samplesFromMs = Bound(bounds, 1, std::numeric_limits<std::int64_t>::max());
+            constexpr std::int64_t None = std::numeric_limits<std::int64_t>::min() / 2;
+            const std::int64_t tenMinutesToMs = Bound(bounds, 0, None) + TenMinutesMs;
+            const std::int64_t minutesToMs = Bound(bounds, 1, None) + MinuteMs;
+            const std::int64_t samplesFromMs = Bound(bounds, 2, std::numeric_limits<std::int64_t>::max());
             bounds.reset();
-            // Minutes where a column holds one or more (their counts are exact), and where no samples
-            // are kept; samples for the rest.
-            const bool wide = grain == MinuteMs;
-            const std::int64_t minutesToMs = std::clamp(wide ? rolledToMs : std::min(samplesFromMs, rolledToMs), fromMs, toMs);
-            auto& minutes = m.statement(
-                "SELECT t, present, locked, lost, antenna, sats_n, sats_min, sats_sum, sats_max,"
-                " cno_n, cno_min, cno_sum, cno_max, drift_n, drift_min, drift_sum, drift_max"
-                " FROM minute WHERE unit = ?1 AND t >= ?2 AND t < ?3");
-            minutes.bind(1, *unit).bind(2, fromMs).bind(3, minutesToMs);
-            while (minutes.step()) {
-                ColumnAccumulator& c = sums[indexOf(minutes.int64(0))];
-                c.present += minutes.int64(1);
-                c.locked += minutes.int64(2);
-                c.lost += minutes.int64(3);
-                c.antenna += minutes.int64(4);
-                c.satellites.add(minutes.int64(5), minutes.int64(6), minutes.int64(7), minutes.int64(8));
-                c.cno.add(minutes.int64(9), minutes.int64(10), minutes.int64(11), minutes.int64(12));
-                c.drift.add(minutes.int64(13), minutes.int64(14), minutes.int64(15), minutes.int64(16));
+            // From the coarsest rollup the columns allow, as far as it was rolled up (counts and
+            // min/max are exact), then finer ones; where no samples are kept, from the minutes; samples
+            // for the rest.
+            struct Source {
+                const char* select;
+                std::int64_t untilMs;
+            };
+            std::vector<Source> sources;
+            if (grain >= TenMinutesMs)
+                sources.push_back({SelectTenMinutes, tenMinutesToMs});
+            sources.push_back({SelectMinutes, grain >= MinuteMs ? minutesToMs : std::min(samplesFromMs, minutesToMs)});
+            std::int64_t cursorMs = fromMs;
+            for (const Source& source : sources) {
+                const std::int64_t untilMs = std::clamp(source.untilMs, cursorMs, toMs);
+                auto& rows = m.statement(source.select);
+                rows.bind(1, *unit).bind(2, cursorMs).bind(3, untilMs);
+                while (rows.step()) {
+                    ColumnAccumulator& c = sums[indexOf(rows.int64(0))];
+                    c.present += rows.int64(1);
+                    c.locked += rows.int64(2);
+                    c.lost += rows.int64(3);
+                    c.antenna += rows.int64(4);
+                    c.satellites.add(rows.int64(5), rows.int64(6), rows.int64(7), rows.int64(8));
+                    c.cno.add(rows.int64(9), rows.int64(10), rows.int64(11), rows.int64(12));
+                    c.drift.add(rows.int64(13), rows.int64(14), rows.int64(15), rows.int64(16));
+                }
+                cursorMs = untilMs;
             }
             auto& samples = m.statement("SELECT t, flags, sats, cno, drift FROM sample WHERE unit = ?1 AND t >= ?2 AND t < ?3");
-            samples.bind(1, *unit).bind(2, minutesToMs).bind(3, toMs);
+            samples.bind(1, *unit).bind(2, cursorMs).bind(3, toMs);
             while (samples.step()) {
                 ColumnAccumulator& c = sums[indexOf(samples.int64(0))];
                 const std::int64_t flags = samples.int64(1);

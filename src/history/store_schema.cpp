@@ -21,6 +21,13 @@ constexpr const char* Steps[] = {
     " cno_n INTEGER NOT NULL, cno_min INTEGER, cno_sum INTEGER, cno_max INTEGER,"
     " drift_n INTEGER NOT NULL, drift_min INTEGER, drift_sum INTEGER, drift_max INTEGER,"
     " PRIMARY KEY(unit, t)) WITHOUT ROWID;"
+    // The same, per ten minutes, from the minutes: wide columns read ten times fewer rows.
+    "CREATE TABLE tenminute(unit INTEGER NOT NULL, t INTEGER NOT NULL, present INTEGER NOT NULL,"
+    " locked INTEGER NOT NULL, lost INTEGER NOT NULL, antenna INTEGER NOT NULL,"
+    " sats_n INTEGER NOT NULL, sats_min INTEGER, sats_sum INTEGER, sats_max INTEGER,"
+    " cno_n INTEGER NOT NULL, cno_min INTEGER, cno_sum INTEGER, cno_max INTEGER,"
+    " drift_n INTEGER NOT NULL, drift_min INTEGER, drift_sum INTEGER, drift_max INTEGER,"
+    " PRIMARY KEY(unit, t)) WITHOUT ROWID;"
     "CREATE TABLE event(id INTEGER PRIMARY KEY, unit INTEGER NOT NULL, t INTEGER NOT NULL,"
     " kind TEXT NOT NULL, duration INTEGER NOT NULL, count INTEGER NOT NULL, longest INTEGER NOT NULL,"
     " last INTEGER NOT NULL, detail TEXT NOT NULL, face TEXT NOT NULL);"

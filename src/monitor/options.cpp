@@ -32,6 +32,7 @@ std::variant<Options, int> ParseOptions(const std::vector<std::string>& args, st
     std::vector<std::string> arguments;
     app.add_option("--on-event-arg", arguments, "An argument for that program (repeat for more)")
         ->type_name("ARG")
+        ->allow_extra_args(false)  // one argument per option: a word after it is a mistake, not an argument
         ->take_all();
     app.add_option("--event-timeout", options.eventTimeoutS, "Seconds the program may run (default 30)")
         ->check(CLI::Range(1, 3600))

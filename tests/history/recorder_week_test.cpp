@@ -188,6 +188,19 @@ TEST_F(RecordedWeek, RollupsAgreeWithSamplesAndHideNoSecond)
         EXPECT_EQ(m.secondsAbsent, a.secondsAbsent + b.secondsAbsent) << i;
         EXPECT_EQ(m.cno.count, a.cno.count + b.cno.count) << i;
     }
+    // Ten-minute columns (from the ten-minute rollups) add up to the minute columns within them.
+    const auto tens = store->columns(Serial, from, from + DayMs, 144);
+    for (std::size_t i = 0; i < tens.size(); ++i) {
+        int locked = 0, lost = 0, antenna = 0;
+        for (std::size_t k = 10 * i; k < 10 * i + 10; ++k) {
+            locked += minutes[k].secondsLocked;
+            lost += minutes[k].secondsSignalLost;
+            antenna += minutes[k].secondsAntennaFault;
+        }
+        EXPECT_EQ(tens[i].secondsLocked, locked) << i;
+        EXPECT_EQ(tens[i].secondsSignalLost, lost) << i;
+        EXPECT_EQ(tens[i].secondsAntennaFault, antenna) << i;
+    }
     // The whole week in 800 columns: the one-second glitch of day 2 still shows.
     const auto week = store->columns(Serial, DayOneMs, DayOneMs + 7 * DayMs, 800);
     const std::int64_t glitch = DayOneMs + 2 * DayMs + 3 * HourMs;

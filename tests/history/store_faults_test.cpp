@@ -93,9 +93,10 @@ TEST(StoreFaults, KilledWhileWritingLosesAtMostTheLastSeconds)
     // Everything the child had committed is there, without a gap.
     EXPECT_GE(samples.back().utcMs, committed - history::CommitIntervalMs - SecondMs);
     EXPECT_EQ(static_cast<std::int64_t>(samples.size()), (samples.back().utcMs - samples.front().utcMs) / SecondMs + 1);
-    // And the store records on, the dead process's claim taken over once it lapsed.
+    // And the store records on, the dead process's claim taken over once it lapsed (it may have been
+    // renewed just before a commit the kill cut off).
     Driver d;
-    d.nowMs = samples.back().utcMs + history::LeaseTimeoutMs + 5 * SecondMs;
+    d.nowMs = samples.back().utcMs + history::CommitIntervalMs + history::LeaseTimeoutMs + 5 * SecondMs;
     history::Recorder r(store, Serial, "monitor", d.clock());
     r.opened();
     d.seconds(r, 20);
@@ -251,7 +252,9 @@ TEST(StoreFaults, AnEmptyDatabaseIsMigratedToTheSchema)
     EXPECT_EQ(store.health().state, history::HealthState::Ok);
     history::sql::Database db(path, history::sql::Database::Mode::ReadOnly);
     EXPECT_EQ(db.scalar("PRAGMA user_version"), 1);
-    EXPECT_EQ(db.scalar("SELECT count(*) FROM sqlite_master WHERE name IN ('sample', 'minute', 'event', 'unit', 'lease')"), 5);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM sqlite_master WHERE name IN ('sample', 'minute', 'tenminute', 'event',"
+                        " 'unit', 'lease')"),
+              6);
 }
 
 TEST(RecordingSwitch, OffDeletesWhatWasKeptAndStaysOff)
@@ -289,9 +292,22 @@ TEST(RecordingSwitch, OffDeletesWhatWasKeptAndStaysOff)
 TEST(RecordingSwitch, TheEnvironmentTurnsRecordingOffWithoutDeleting)
 {
     TempFolder folder("environment");
+    Driver d;
+    {
+        history::Store store(folder.file("history.sqlite"));
+        history::Recorder r(store, Serial, "window", d.clock());
+        r.opened();
+        d.seconds(r, 10);
+    }
     setenv(history::HistorySwitchVariable, "off", 1);
     history::Store store(folder.file("history.sqlite"));
+    {
+        history::Recorder r(store, Serial, "window", d.clock());
+        r.opened();
+        d.seconds(r, 10);
+    }
     unsetenv(history::HistorySwitchVariable);
+    EXPECT_EQ(Samples(store).size(), 10u);  // kept, readable, and nothing added
     EXPECT_EQ(store.health().state, history::HealthState::Off);
     EXPECT_NE(store.health().reason.find(history::HistorySwitchVariable), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(folder.file("history.sqlite.recording-off")));

@@ -1,5 +1,9 @@
 // The monitor on the simulated bus: every unit watched and served, a unit unplugged and back, the
 // navigation messages kept on, a store that cannot be written, and a real scrape checked by promtool.
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -8,6 +12,7 @@
 #include "daemon_on_bus.h"
 #include "protocol/command_reports.h"
 #include "gnss/nav_records.h"
+#include "monitor/chrony_feed.h"
 #include "unit/unit_session.h"
 
 namespace {
@@ -53,19 +58,21 @@ TEST_F(Monitor, ServesEveryUnitOneSeriesEach)
 #endif
 }
 
-TEST_F(Monitor, AUnitUnpluggedIsDownWithAnEventAndRecordedAgainWhenItReturns)
+TEST_F(Monitor, UnitsPluggedInAreOpenedUnpluggedAreDownWithAnEventAndRecordedAgainOnReturn)
 {
     sim::SimulatedUnit& gone = attach(U"TVX1", 1);
     attach(U"TVX2", 2);
     start();
     runFor(10000);
     bus.detach(gone);
+    attach(U"TVX3", 3);  // and one plugged in meanwhile
     runFor(3000);
     std::string m = metrics();
+    EXPECT_TRUE(Has(m, "tempravox_up{serial=\"TVX3\"} 1\n"));
     EXPECT_TRUE(Has(m, "tempravox_up{serial=\"TVX1\"} 0\n"));
     EXPECT_TRUE(Has(m, "tempravox_up{serial=\"TVX2\"} 1\n"));
     EXPECT_TRUE(Has(m, "tempravox_lock_losses_total{serial=\"TVX1\"} 1\n"));
-    EXPECT_TRUE(Has(m, "tempravox_units 1\n"));
+    EXPECT_TRUE(Has(m, "tempravox_units 2\n"));
     EXPECT_EQ(journal.count("TVX1", "unit-gone"), 1u);
     EXPECT_TRUE(Has(m, "tempravox_events_total{serial=\"TVX1\",event=\"unit-gone\"} 1\n"));
 
@@ -141,6 +148,31 @@ TEST_F(Monitor, AStoreThatCannotBeWrittenLeavesTheMetricsServedAndSaysSo)
     for (const auto& e : journal.entries())
         said |= e.priority == monitor::Priority::Warning && Has(e.message, "history");
     EXPECT_TRUE(said);
+}
+
+TEST_F(Monitor, EachFixGoesToTheChronySocket)
+{
+    const std::string path = (folder.path() / "chrony.sock").string();
+    const int listener = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    path.copy(address.sun_path, path.size());
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    monitor::Options options = defaults();
+    options.chronySocket = path;
+    attach(U"TVX1");
+    start(options);
+    runFor(10000);  // five solutions of warm-up without a fix, then fixes
+    int samples = 0;
+    monitor::ChronySockSample sample{};
+    while (recv(listener, &sample, sizeof sample, 0) == static_cast<ssize_t>(sizeof sample)) {
+        ++samples;
+        EXPECT_EQ(sample.magic, monitor::ChronySockMagic);
+    }
+    close(listener);
+    EXPECT_GE(samples, 3);
+    EXPECT_LE(samples, 6);
 }
 
 TEST_F(Monitor, TextfileHoldsTheMetrics)

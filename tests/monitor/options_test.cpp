@@ -46,7 +46,7 @@ TEST(Options, MistakesEndWithTheUsageStatus)
     const std::vector<std::vector<std::string>> mistakes = {
         {"--listen", "9528"},          {"--listen", "127.0.0.1:70000"}, {"--listen", "::1:9528"},
         {"--listen", "127.0.0.1:"},    {"--interval", "0"},             {"--event-timeout", "-1"},
-        {"--on-event-arg", "x"},       {"--no-such-option"},
+        {"--on-event-arg", "x"},       {"--no-such-option"},             {"--on-event", "/bin/true", "--on-event-arg", "a", "b"},
     };
     for (const auto& args : mistakes) {
         SCOPED_TRACE(args.back());
