@@ -119,10 +119,11 @@ monitor_service_check() {
         { echo "the history was not written as tempravox in /var/lib/tempravox" >&2; exit 1; }
 }
 
-# Purged, nothing of it is left but the system user (Debian leaves system users behind).
+# Both purged (tempravox was removed above, which leaves it known to dpkg for its maintainer scripts),
+# nothing of the monitor is left but the system user (Debian leaves system users behind).
 monitor_purge() {
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get purge -y tempravox-monitor
-    local left=0 path
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get purge -y tempravox-monitor tempravox
+    local left=0 path package
     while IFS= read -r path; do
         if [ -e "$path" ] && [ ! -d "$path" ]; then
             echo "left behind: $path" >&2
@@ -133,8 +134,10 @@ monitor_purge() {
         /etc/systemd/system/multi-user.target.wants/tempravox-monitor.service; do
         [ ! -e "$path" ] && [ ! -L "$path" ] || { echo "left behind: $path" >&2; left=1; }
     done
-    [ -z "$(dpkg-query -W -f='${Status}' tempravox-monitor 2>/dev/null | grep -v 'not-installed')" ] ||
-        { echo "dpkg still knows tempravox-monitor" >&2; left=1; }
+    for package in tempravox-monitor tempravox; do
+        [ -z "$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -v 'not-installed')" ] ||
+            { echo "dpkg still knows $package" >&2; left=1; }
+    done
     [ "$left" -eq 0 ]
     getent passwd tempravox >/dev/null && echo "the system user tempravox stays, as Debian leaves system users"
 }
@@ -218,6 +221,6 @@ done <"$work/files"
 [ ! -e /usr/share/doc/tempravox ] || { echo "left behind: /usr/share/doc/tempravox" >&2; left=1; }
 [ "$left" -eq 0 ]
 
-step "purge tempravox-monitor"
+step "purge both"
 monitor_purge
 echo "package check passed"
