@@ -17,7 +17,7 @@ run=(
 )
 # CPack's dependency scan (dpkg-shlibdeps, file), the package's checks, its window started under Xvfb.
 package=(
-    dpkg-dev file lintian desktop-file-utils appstream
+    dpkg-dev file lintian desktop-file-utils appstream systemd
     xvfb xauth xdotool x11-utils
 )
 # Benchmarks and tests; the window tests' locales and session bus mock; the accessibility test's AT-SPI
