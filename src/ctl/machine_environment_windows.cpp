@@ -1,4 +1,5 @@
 #include "ctl/machine_environment.h"
+#include "history/store_paths.h"
 
 #include <atomic>
 #include <cstdio>
@@ -34,6 +35,8 @@ Environment MachineEnvironment()
         environment.user.name = name;
     environment.errorsToTerminal = _isatty(_fileno(stderr)) != 0;
     environment.stopRequested = [] { return stopRequested.load(); };
+    environment.historyStore = history::DefaultStorePath();
+    environment.systemHistoryStore = history::SystemStorePath();
     return environment;
 }
 
