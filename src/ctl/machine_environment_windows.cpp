@@ -24,7 +24,8 @@ BOOL WINAPI RequestStop(DWORD)
 
 }  // namespace
 
-// The user's name only: the numeric user and groups are Linux's, for doctor's checks there.
+// The user's name and the history stores; the numeric user and groups are Linux's, for doctor's checks
+// there.
 Environment MachineEnvironment()
 {
     SetConsoleCtrlHandler(RequestStop, TRUE);
