@@ -25,7 +25,7 @@ package=(
 # (clang); the end-to-end tests' QEMU guest around simulated units on usb-redir; the Windows build
 # (mingw-w64, GoogleTest's sources, Wine, NSIS).
 test=(
-    git libgtest-dev libgmock-dev libbenchmark-dev
+    git tcl libgtest-dev libgmock-dev libbenchmark-dev
     locales dbus-daemon dbus-bin python3-dbusmock python3-pyatspi at-spi2-core
     libcap2 libedit2 libgnutls30 libnettle8 libseccomp2
     clang libclang-rt-14-dev llvm

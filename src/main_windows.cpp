@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "app/main_window.h"
+#include "app/window_history.h"
+#include "history/store_paths.h"
 #include "cli/command_line.h"
 #include "platform/machine_platform.h"
 #include "ui/win32/win32_binding.h"
@@ -24,5 +26,8 @@ int main(int argc, char* argv[])
 
     const std::unique_ptr<platform::Platform> os = platform::MakeMachinePlatform();
     app::MainWindow window(*os);
+    // Recorded while a unit is open, unless switched off (tempravoxctl history --recording off, or
+    // TEMPRAVOX_HISTORY=off).
+    app::WindowHistory history(window, history::DefaultStorePath(), history::HostUtcMs);
     return ui::win32::RunForm(window);
 }

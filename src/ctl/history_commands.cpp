@@ -13,6 +13,7 @@
 #include "ctl/unit_values.h"
 #include "history/recorder.h"
 #include "history/store.h"
+#include "history/store_paths.h"
 #include "unit/unit_listing.h"
 #include "unit/unit_session.h"
 #include "unit/unit_strings.h"
@@ -214,7 +215,8 @@ void WriteSamplesCsv(const Context& context, const history::Store& store, const 
 int SetRecording(const Context& context, bool on)
 {
     if (context.environment.historyStore.empty())
-        return context.fail(ExitUsage, "history: there is no history store for this user (HOME is not set)");
+        return context.fail(ExitUsage, std::string("history: there is no history store for this user (") +
+                                            history::StoreHomeVariable + " is not set)");
     history::Store store(context.environment.historyStore);
     store.setRecordingEnabled(on);
     context.out << (on ? "History recording is on.\n" : "History recording is off; what was kept is deleted.\n");
@@ -340,7 +342,8 @@ int History(const Context& context, const HistoryQuery& query)
 int Record(const Context& context)
 {
     if (context.environment.historyStore.empty())
-        return context.fail(ExitUsage, "record: there is no history store for this user (HOME is not set)");
+        return context.fail(ExitUsage, std::string("record: there is no history store for this user (") +
+                                            history::StoreHomeVariable + " is not set)");
     history::Store store(context.environment.historyStore);
     struct Recording {
         std::unique_ptr<unit::UnitSession> session;

@@ -1,4 +1,5 @@
 #include "ctl/machine_environment.h"
+#include "history/store_paths.h"
 
 #include <cstdio>
 #include <io.h>
@@ -10,7 +11,8 @@
 
 namespace ctl {
 
-// The user's name only: the numeric user and groups are Linux's, for doctor's checks there.
+// The user's name and the history stores; the numeric user and groups are Linux's, for doctor's checks
+// there.
 Environment MachineEnvironment()
 {
     Environment environment;
@@ -21,6 +23,8 @@ Environment MachineEnvironment()
     environment.errorsToTerminal = _isatty(_fileno(stderr)) != 0;
     // Ctrl-C, Ctrl-Break and a closed console end `watch` after the line it is printing.
     environment.stopRequested = cli::InstallStopRequest();
+    environment.historyStore = history::DefaultStorePath();
+    environment.systemHistoryStore = history::SystemStorePath();
     return environment;
 }
 

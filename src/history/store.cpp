@@ -35,6 +35,12 @@ bool InMemory(const std::string& path)
     return path == ":memory:";
 }
 
+// Store paths are UTF-8, as SQLite takes them; a narrow path on Windows would be read in the ANSI code page.
+fs::path FilePath(const std::string& path)
+{
+    return fs::path(std::u8string(path.begin(), path.end()));
+}
+
 std::string SwitchFile(const std::string& path)
 {
     return path + ".recording-off";
@@ -127,23 +133,24 @@ Store::Store(std::string path, StoreOptions options) : path_(std::move(path)), i
     Impl& m = *impl_;
     m.options = options;
     if (path_.empty()) {
-        m.health = {HealthState::Off, "there is no place for a store (HOME is not set)"};
+        m.health = {HealthState::Off,
+                    std::string("there is no place for a store (") + StoreHomeVariable + " is not set)"};
         return;
     }
-    m.switchedOff = !InMemory(path_) && fs::exists(SwitchFile(path_));
+    m.switchedOff = !InMemory(path_) && fs::exists(FilePath(SwitchFile(path_)));
     if (m.switchedOff || RecordingOffByEnvironment())
         m.health = {HealthState::Off, m.switchedOff ? "recording is switched off"
                                                     : std::string("recording is off (") +
                                                           HistorySwitchVariable + "=off)"};
     const auto mode = options.readOnly ? sql::Database::Mode::ReadOnly : sql::Database::Mode::ReadWriteCreate;
-    if (options.readOnly && !InMemory(path_) && !fs::exists(path_)) {
+    if (options.readOnly && !InMemory(path_) && !fs::exists(FilePath(path_))) {
         m.health = {HealthState::Off, "there is no store"};
         return;
     }
     try {
         if (!options.readOnly && !InMemory(path_)) {
             std::error_code ignored;  // a folder that cannot be made shows as the open's failure
-            fs::create_directories(fs::path(path_).parent_path(), ignored);
+            fs::create_directories(FilePath(path_).parent_path(), ignored);
         }
         for (int attempt = 0;; ++attempt) {
             m.db = std::make_unique<sql::Database>(path_, mode);
@@ -157,10 +164,10 @@ Store::Store(std::string path, StoreOptions options) : path_(std::move(path)), i
                     throw;
                 m.db.reset();
                 const std::string aside = path_ + ".damaged-" + DateStamp();
-                fs::rename(path_, aside);
+                fs::rename(FilePath(path_), FilePath(aside));
                 for (const char* suffix : {"-wal", "-shm"}) {
                     std::error_code ignored;
-                    fs::remove(path_ + suffix, ignored);
+                    fs::remove(FilePath(path_ + suffix), ignored);
                 }
                 m.notice("The history store was damaged; it was moved to " + aside + " and a new one started.");
             }
@@ -235,9 +242,9 @@ void Store::setRecordingEnabled(bool enabled)
     if (!InMemory(path_)) {
         std::error_code ignored;
         if (enabled)
-            fs::remove(SwitchFile(path_), ignored);
+            fs::remove(FilePath(SwitchFile(path_)), ignored);
         else
-            std::ofstream(SwitchFile(path_)) << "History recording is off; delete this file to record again.\n";
+            std::ofstream(FilePath(SwitchFile(path_))) << "History recording is off; delete this file to record again.\n";
     }
     if (!enabled) {
         (void)deleteAll();

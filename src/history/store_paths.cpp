@@ -3,6 +3,10 @@
 #include <cstdlib>
 #include <string_view>
 
+#ifdef _WIN32
+#include <filesystem>
+#endif
+
 namespace history {
 
 namespace {
@@ -13,13 +17,25 @@ std::string Environment(const char* name)
     return value ? std::string(value) : std::string();
 }
 
+#ifdef _WIN32
+// name\Tempravox\history.sqlite in UTF-8; the wide environment keeps a user name that the ANSI code
+// page cannot spell.
+std::string StoreBelow(const wchar_t* name)
+{
+    const wchar_t* folder = _wgetenv(name);
+    if (!folder || !*folder)
+        return {};
+    const std::u8string path = (std::filesystem::path(folder) / L"Tempravox" / L"history.sqlite").u8string();
+    return std::string(path.begin(), path.end());
+}
+#endif
+
 }  // namespace
 
 std::string DefaultStorePath()
 {
 #ifdef _WIN32
-    const std::string local = Environment("LOCALAPPDATA");
-    return local.empty() ? std::string() : local + "\\Tempravox\\history.sqlite";
+    return StoreBelow(L"LOCALAPPDATA");
 #else
     // XDG: a relative XDG_STATE_HOME is invalid and ignored.
     const std::string state = Environment("XDG_STATE_HOME");
@@ -32,7 +48,11 @@ std::string DefaultStorePath()
 
 std::string SystemStorePath()
 {
-    return SystemStorePathText;
+#ifdef _WIN32
+    return StoreBelow(L"ProgramData");
+#else
+    return "/var/lib/tempravox/history.sqlite";
+#endif
 }
 
 bool RecordingOffByEnvironment()

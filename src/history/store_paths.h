@@ -1,4 +1,4 @@
-// Where the history store lives, and the switch that turns recording off.
+// Where the history store lives, and the switch that turns recording off. Paths are UTF-8.
 #pragma once
 
 #include <string>
@@ -8,9 +8,15 @@ namespace history {
 // The user's store: $XDG_STATE_HOME/tempravox/history.sqlite, else ~/.local/state/tempravox/; on Windows
 // %LOCALAPPDATA%\Tempravox\history.sqlite. Empty when none of these is set.
 std::string DefaultStorePath();
+// The variable whose absence leaves a user without a store, for the messages that say so.
+#ifdef _WIN32
+inline constexpr const char* StoreHomeVariable = "LOCALAPPDATA";
+#else
+inline constexpr const char* StoreHomeVariable = "HOME";
+#endif
 
-// The monitor daemon's store, same schema.
-inline constexpr const char* SystemStorePathText = "/var/lib/tempravox/history.sqlite";
+// The monitor daemon's store, same schema: /var/lib/tempravox/history.sqlite; on Windows
+// %ProgramData%\Tempravox\history.sqlite (empty when ProgramData is not set).
 std::string SystemStorePath();
 
 // TEMPRAVOX_HISTORY=off in the environment: nothing is recorded (what was kept stays).

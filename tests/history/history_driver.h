@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include <cstdlib>
 #include <unistd.h>
 
 #include "history/recorder.h"
@@ -89,5 +90,23 @@ struct TempFolder {
     std::string file(const std::string& name) const { return (path / name).string(); }
     std::filesystem::path path;
 };
+
+inline void SetEnvironment(const char* name, const char* value)
+{
+#ifdef _WIN32
+    _putenv_s(name, value);
+#else
+    setenv(name, value, 1);
+#endif
+}
+
+inline void UnsetEnvironment(const char* name)
+{
+#ifdef _WIN32
+    _putenv_s(name, "");  // an empty value removes it
+#else
+    unsetenv(name);
+#endif
+}
 
 }  // namespace history_test

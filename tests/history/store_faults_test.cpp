@@ -2,9 +2,11 @@
 // store of a newer schema, no space and no permission, two processes with the same unit, the switch.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <fstream>
@@ -50,6 +52,7 @@ int Count(const std::vector<history::Event>& events, history::EventKind kind)
     return static_cast<int>(std::count_if(events.begin(), events.end(), [&](const auto& e) { return e.kind == kind; }));
 }
 
+#ifndef _WIN32  // fork and SIGKILL
 TEST(StoreFaults, KilledWhileWritingLosesAtMostTheLastSeconds)
 {
     TempFolder folder("killed");
@@ -104,6 +107,7 @@ TEST(StoreFaults, KilledWhileWritingLosesAtMostTheLastSeconds)
     r.gone();
     EXPECT_GE(Samples(store).size(), samples.size() + 19);
 }
+#endif
 
 TEST(StoreFaults, AFileThatIsNotADatabaseIsMovedAsideOnce)
 {
@@ -299,30 +303,57 @@ TEST(RecordingSwitch, TheEnvironmentTurnsRecordingOffWithoutDeleting)
         r.opened();
         d.seconds(r, 10);
     }
-    setenv(history::HistorySwitchVariable, "off", 1);
+    SetEnvironment(history::HistorySwitchVariable, "off");
     history::Store store(folder.file("history.sqlite"));
     {
         history::Recorder r(store, Serial, "window", d.clock());
         r.opened();
         d.seconds(r, 10);
     }
-    unsetenv(history::HistorySwitchVariable);
+    UnsetEnvironment(history::HistorySwitchVariable);
     EXPECT_EQ(Samples(store).size(), 10u);  // kept, readable, and nothing added
     EXPECT_EQ(store.health().state, history::HealthState::Off);
     EXPECT_NE(store.health().reason.find(history::HistorySwitchVariable), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(folder.file("history.sqlite.recording-off")));
 }
 
+TEST(StoreFaults, APathBeyondTheAnsiCodePageHoldsTheStore)
+{
+    TempFolder folder("utf8");
+    const std::filesystem::path below = folder.path / u8"J\u00f6rg \u6771\u4eac";
+    const std::u8string path = (below / u8"history.sqlite").u8string();
+    history::Store store(std::string(path.begin(), path.end()));
+    Driver d;
+    history::Recorder r(store, Serial, "window", d.clock());
+    r.opened();
+    d.seconds(r, 10);
+    r.gone();
+    EXPECT_EQ(Samples(store).size(), 10u);
+    EXPECT_TRUE(std::filesystem::exists(below / u8"history.sqlite"));
+    store.setRecordingEnabled(false);
+    EXPECT_TRUE(std::filesystem::exists(below / u8"history.sqlite.recording-off"));
+}
+
+#ifdef _WIN32
+TEST(StorePaths, BelowLocalAppDataAndProgramDataInUtf8)
+{
+    _wputenv_s(L"LOCALAPPDATA", L"C:\\Users\\Jos\u00e9\\AppData\\Local");
+    EXPECT_EQ(history::DefaultStorePath(), "C:\\Users\\Jos\xc3\xa9\\AppData\\Local\\Tempravox\\history.sqlite");
+    _wputenv_s(L"ProgramData", L"C:\\ProgramData");
+    EXPECT_EQ(history::SystemStorePath(), "C:\\ProgramData\\Tempravox\\history.sqlite");
+}
+#else
 TEST(StorePaths, FollowXdgStateHomeElseHome)
 {
-    setenv("XDG_STATE_HOME", "/state", 1);
+    SetEnvironment("XDG_STATE_HOME", "/state");
     EXPECT_EQ(history::DefaultStorePath(), "/state/tempravox/history.sqlite");
-    setenv("XDG_STATE_HOME", "relative", 1);  // not absolute: ignored, as XDG says
-    setenv("HOME", "/home/u", 1);
+    SetEnvironment("XDG_STATE_HOME", "relative");  // not absolute: ignored, as XDG says
+    SetEnvironment("HOME", "/home/u");
     EXPECT_EQ(history::DefaultStorePath(), "/home/u/.local/state/tempravox/history.sqlite");
-    unsetenv("XDG_STATE_HOME");
+    UnsetEnvironment("XDG_STATE_HOME");
     EXPECT_EQ(history::SystemStorePath(), "/var/lib/tempravox/history.sqlite");
 }
+#endif
 
 }  // namespace
 }  // namespace history_test
