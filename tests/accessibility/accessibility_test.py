@@ -120,6 +120,10 @@ def start_environment(session):
                        XDG_RUNTIME_DIR=session.folder, QT_QPA_PLATFORM="xcb",
                        QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
     environment.pop("WAYLAND_DISPLAY", None)
+    if "ASAN_OPTIONS" in environment:
+        # Debian 12's libxkbcommon-x11 strndup()s an X reply with a bound past the reply's end: valid C
+        # (the copy stops at the NUL), which strict string checks count as an overflow.
+        environment["ASAN_OPTIONS"] += ":strict_string_checks=0"
     session.start([launcher, "--launch-immediately"], env=environment, stderr=subprocess.DEVNULL)
     # Both the window and pyatspi ask the session bus for the AT-SPI bus once, as they start.
     if not wait_for(lambda: a11y_bus_address(environment), 20):

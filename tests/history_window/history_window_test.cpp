@@ -163,9 +163,11 @@ TEST_F(HistoryWindowTest, TheCsvExportHoldsEverySampleOfTheSpanShown)
         return true;
     });
     EXPECT_GT(samples, 3500) << "an hour of seconds, but for the loss";
-    std::ifstream written(path, std::ios::binary);
     std::stringstream text;
-    text << written.rdbuf();
+    {
+        std::ifstream written(path, std::ios::binary);  // closed before the folder goes: Windows keeps an open file
+        text << written.rdbuf();
+    }
     EXPECT_TRUE(text.str() == expected.str()) << "the file differs from the samples kept";
     std::filesystem::remove_all(folder);
 
