@@ -84,6 +84,28 @@ def wait_for(condition, limit_s, pump=None):
         time.sleep(0.05)
 
 
+def start_x_server(session):
+    """Starts Xvfb on a display of its choice; returns that display's number, or "" when it ended."""
+    read_end, write_end = os.pipe()
+    with open(os.path.join(session.folder, "xvfb.log"), "w") as log:
+        server = session.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+                                "-nolisten", "tcp"], pass_fds=(write_end,), stderr=log)
+    os.close(write_end)
+    # The number, then a newline in a write of its own: a pipe closed before that ends the server.
+    display = b""
+    deadline = time.monotonic() + 20
+    while not display.endswith(b"\n") and time.monotonic() < deadline:
+        ready, _, _ = select.select([read_end], [], [], 0.5)
+        chunk = os.read(read_end, 16) if ready else b""
+        if ready and not chunk:
+            break
+        display += chunk
+    os.close(read_end)
+    # A server that lost its display to another one may have named it before ending.
+    time.sleep(0.2)
+    return display.decode().strip() if server.poll() is None else ""
+
+
 def start_environment(session):
     """The session bus, the X server and the AT-SPI bus; returns the environment that reaches them."""
     launcher = next((path for path in BUS_LAUNCHERS if os.access(path, os.X_OK)), None)
@@ -97,22 +119,13 @@ def start_environment(session):
     if not wait_for(lambda: os.path.exists(socket), 10):
         raise SystemExit("the session bus did not start")
 
-    read_end, write_end = os.pipe()
-    with open(os.path.join(session.folder, "xvfb.log"), "w") as log:
-        session.start(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                      pass_fds=(write_end,), stderr=log)
-    os.close(write_end)
-    # The number, then a newline in a write of its own: a pipe closed before that ends the server.
-    display = b""
-    deadline = time.monotonic() + 20
-    while not display.endswith(b"\n") and time.monotonic() < deadline:
-        ready, _, _ = select.select([read_end], [], [], 0.5)
-        chunk = os.read(read_end, 16) if ready else b""
-        if ready and not chunk:
+    # Xvfb picks the first free display itself, but two servers starting at once may pick the same one;
+    # the one that loses ends at once, and is started again.
+    display = ""
+    for _ in range(3):
+        display = start_x_server(session)
+        if display:
             break
-        display += chunk
-    os.close(read_end)
-    display = display.decode().strip()
     if not display:
         raise SystemExit("the X server did not start")
 
