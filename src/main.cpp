@@ -1,6 +1,6 @@
 // tempravox: the window on the machine's own HID units. It reads no settings but the user's history
-// store, and no command line but --help and --version: Qt is handed the program name alone, so not even
-// toolkit options are taken from it.
+// store and the monitor's, and no command line but --help and --version: Qt is handed the program name
+// alone, so not even toolkit options are taken from it.
 #include <QApplication>
 
 #include "app/history_link.h"
@@ -32,8 +32,8 @@ int main(int argc, char* argv[])
     const std::unique_ptr<platform::Platform> os = platform::MakeMachinePlatform(ui::qt::OpenUrl);
     app::MainWindow window(*os);
     // Recorded while a unit is open, unless switched off (tempravoxctl history --recording off, or
-    // TEMPRAVOX_HISTORY=off).
-    app::WindowHistory history(window, history::DefaultStorePath(), history::HostUtcMs);
-    app::HistoryLink historyLink(window, history.store(), history::HostUtcMs);
+    // TEMPRAVOX_HISTORY=off), or left to the monitor where it records the unit.
+    app::WindowHistory history(window, history::DefaultStorePath(), history::SystemStorePath(), history::HostUtcMs);
+    app::HistoryLink historyLink(window, history.store(), history::HostUtcMs, &history.systemStore());
     return ui::qt::RunForm(*application, window);
 }

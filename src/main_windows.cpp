@@ -28,6 +28,6 @@ int main(int argc, char* argv[])
     app::MainWindow window(*os);
     // Recorded while a unit is open, unless switched off (tempravoxctl history --recording off, or
     // TEMPRAVOX_HISTORY=off).
-    app::WindowHistory history(window, history::DefaultStorePath(), history::HostUtcMs);
+    app::WindowHistory history(window, history::DefaultStorePath(), history::SystemStorePath(), history::HostUtcMs);
     return ui::win32::RunForm(window);
 }

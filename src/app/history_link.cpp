@@ -4,8 +4,9 @@
 
 namespace app {
 
-HistoryLink::HistoryLink(window::frmMain& main, history::Store& store, history::Clock clock)
-    : main_(main), history_(main, store, std::move(clock))
+HistoryLink::HistoryLink(window::frmMain& main, history::Store& store, history::Clock clock,
+                         const history::Store* systemStore)
+    : main_(main), history_(main, store, std::move(clock)), system_(systemStore)
 {
     main.Status.ToolTipText(StatusHistoryToolTip);
     main.Label6.ToolTipText(StatusHistoryToolTip);
@@ -21,7 +22,7 @@ HistoryLink::HistoryLink(window::frmMain& main, history::Store& store, history::
     form.Span.Click = [&form] { Span_Click(form); };
     // The window follows frmMain to the unit it switched to.
     form.Refresh.Tick = [this, &form] {
-        form.serial = shownSerial();
+        follow();
         Refresh_Timer(form);
     };
     form.Recording.Click = [&form] { Recording_Click(form); };
@@ -30,11 +31,21 @@ HistoryLink::HistoryLink(window::frmMain& main, history::Store& store, history::
     form.ExportPicture.Click = [&form] { ExportPicture_Click(form); };
 }
 
-std::u16string HistoryLink::shownSerial() const
+const history::Store& HistoryLink::storeFor(const std::u16string& serial) const
 {
-    return main_.unit.isOpen() ? main_.unit.serial() : std::u16string();
+    return system_ && system_->claimLive(serial, history_.clock()) ? *system_ : history_.store;
 }
 
-void HistoryLink::open() { history_window::ShowHistory(history_, shownSerial()); }
+void HistoryLink::follow()
+{
+    history_.serial = main_.unit.isOpen() ? main_.unit.serial() : std::u16string();
+    history_.shown = &storeFor(history_.serial);
+}
+
+void HistoryLink::open()
+{
+    follow();
+    history_window::ShowHistory(history_, history_.serial);
+}
 
 }  // namespace app

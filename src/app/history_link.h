@@ -14,21 +14,26 @@ inline constexpr const char* OpenHistoryAction = "Show history";
 
 class HistoryLink {
 public:
-    // `main` and `store` outlive the link; `clock` is host UTC in ms, as the recorder reads it. Made
-    // before frmMain is bound, which takes the status line's Ctrl+H then.
-    HistoryLink(window::frmMain& main, history::Store& store, history::Clock clock);
+    // `main`, `store` and `systemStore` outlive the link; `clock` is host UTC in ms, as the recorder
+    // reads it. Made before frmMain is bound, which takes the status line's Ctrl+H then.
+    HistoryLink(window::frmMain& main, history::Store& store, history::Clock clock,
+                const history::Store* systemStore = nullptr);
     HistoryLink(const HistoryLink&) = delete;
     HistoryLink& operator=(const HistoryLink&) = delete;
 
     history_window::frmHistory& window() { return history_; }
     // Opens (or brings forward) the History window on the unit frmMain shows now.
     void open();
+    // The store the History window reads `serial` from: the system store while the monitor records the
+    // unit (its claim there is live), else the user's.
+    const history::Store& storeFor(const std::u16string& serial) const;
 
 private:
-    std::u16string shownSerial() const;
+    void follow();  // the unit frmMain shows now, from the store that records it
 
     window::frmMain& main_;
     history_window::frmHistory history_;
+    const history::Store* system_;
 };
 
 }  // namespace app

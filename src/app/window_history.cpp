@@ -40,8 +40,9 @@ protocol::Configuration Applied(protocol::Configuration c, const window::Setting
 
 }  // namespace
 
-WindowHistory::WindowHistory(MainWindow& form, const std::string& storePath, history::Clock clock)
-    : form_(form), store_(storePath), clock_(std::move(clock))
+WindowHistory::WindowHistory(MainWindow& form, const std::string& storePath, const std::string& systemStorePath,
+                             history::Clock clock)
+    : form_(form), store_(storePath), system_(systemStorePath, {.readOnly = true}), clock_(std::move(clock))
 {
     form_.observer = this;
     form_.history = this;
@@ -67,7 +68,7 @@ void WindowHistory::showNotices()
 void WindowHistory::opened(const unit::UnitSession& session)
 {
     closed(false);
-    recorder_ = std::make_unique<history::Recorder>(store_, session.serial(), Face, clock_);
+    recorder_ = std::make_unique<history::Recorder>(store_, session.serial(), Face, clock_, &system_);
     sink_ = std::make_unique<history::RecordingSink>(*recorder_);
     recorder_->opened();
     showNotices();

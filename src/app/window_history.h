@@ -1,6 +1,7 @@
 // The window's history: while a unit is open, a recorder (face "window") hears what the window does to
-// it and hears from it, into the user's store. Installed on the window by the program; the History
-// window reads the same store.
+// it and hears from it, into the user's store. A unit the monitor records (a live claim in the system
+// store) is left to it: the user's store then takes only the window's own events. Installed on the
+// window by the program; the History window reads these stores.
 #pragma once
 
 #include <memory>
@@ -15,13 +16,16 @@ namespace app {
 
 class WindowHistory : public window::UnitObserver {
 public:
-    // Installs itself as the window's observer and as its `history`, until destroyed.
-    WindowHistory(MainWindow& form, const std::string& storePath, history::Clock clock);
+    // Installs itself as the window's observer and as its `history`, until destroyed. The system store
+    // (history::SystemStorePath() for the program) is only read; empty or unreadable: none.
+    WindowHistory(MainWindow& form, const std::string& storePath, const std::string& systemStorePath,
+                  history::Clock clock);
     ~WindowHistory() override;
     WindowHistory(const WindowHistory&) = delete;
     WindowHistory& operator=(const WindowHistory&) = delete;
 
     history::Store& store() { return store_; }
+    const history::Store& systemStore() const { return system_; }
     // The open unit's recorder; nothing while none is open.
     history::Recorder* recorder() { return recorder_.get(); }
 
@@ -43,6 +47,7 @@ private:
 
     MainWindow& form_;
     history::Store store_;
+    history::Store system_;
     history::Clock clock_;
     std::unique_ptr<history::Recorder> recorder_;
     std::unique_ptr<history::RecordingSink> sink_;

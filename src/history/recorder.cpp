@@ -32,8 +32,8 @@ std::int64_t HostUtcMs()
         .count();
 }
 
-Recorder::Recorder(Store& store, std::u16string serial, std::string face, Clock clock)
-    : store_(store), serial_(std::move(serial)), face_(std::move(face)), clock_(std::move(clock)),
+Recorder::Recorder(Store& store, std::u16string serial, std::string face, Clock clock, const Store* elsewhere)
+    : store_(store), elsewhere_(elsewhere), serial_(std::move(serial)), face_(std::move(face)), clock_(std::move(clock)),
       owner_(NewOwnerToken())
 {
 }
@@ -139,7 +139,7 @@ Health Recorder::health() const
     if (stored.state != HealthState::Ok)
         return stored;
     if (open_ && standby_) {
-        const auto pid = store_.claimHolderPid(serial_);
+        const auto pid = (recordedElsewhere_ ? *elsewhere_ : store_).claimHolderPid(serial_);
         return {HealthState::Standby, "another process" + (pid ? " (" + std::to_string(*pid) + ")" : std::string()) +
                                           " records this unit"};
     }
@@ -234,9 +234,18 @@ void Recorder::commitIfDue(std::int64_t nowMs, bool force)
 }
 
 // Renews the claim, or takes it over when its holder has gone quiet. Without a writable store the
-// recorder still derives events for onEvent; only another holder of the claim stops it.
+// recorder still derives events for onEvent; only another holder of the claim stops it, here or in
+// the other store.
 void Recorder::claim(std::int64_t nowMs)
 {
+    recordedElsewhere_ = elsewhere_ && elsewhere_->claimLive(serial_, nowMs);
+    if (recordedElsewhere_) {
+        if (claimed_)
+            store_.release(serial_, owner_);
+        claimed_ = false;
+        standby_ = true;
+        return;
+    }
     claimed_ = store_.claim(serial_, owner_, nowMs);
     standby_ = !claimed_ && store_.writable();
 }

@@ -32,7 +32,9 @@ inline constexpr std::int64_t SolutionStaleMs = 3 * 1000;
 
 class Recorder {
 public:
-    Recorder(Store& store, std::u16string serial, std::string face, Clock clock);
+    // `elsewhere`, when given, is another store the unit may be recorded into (the monitor's): while it
+    // holds a live claim on the unit this recorder stands by, writing only the events the face reports.
+    Recorder(Store& store, std::u16string serial, std::string face, Clock clock, const Store* elsewhere = nullptr);
     ~Recorder();  // as gone() when the face did not say so
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
@@ -64,12 +66,14 @@ private:
     void claim(std::int64_t nowMs);
 
     Store& store_;
+    const Store* elsewhere_;
     std::u16string serial_;
     std::string face_;
     Clock clock_;
     std::uint64_t owner_;
     bool claimed_ = false;
     bool standby_ = false;  // another process holds the claim
+    bool recordedElsewhere_ = false;  // in `elsewhere_`
     bool open_ = false;
     std::int64_t currentSecondMs_ = -1;
     std::int64_t lastCommitMs_ = 0;

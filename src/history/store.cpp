@@ -354,6 +354,25 @@ std::optional<long long> Store::claimHolderPid(const std::u16string& serial) con
     }
 }
 
+bool Store::claimLive(const std::u16string& serial, std::int64_t nowMs) const
+{
+    Impl& m = *impl_;
+    if (!m.readable())
+        return false;
+    try {
+        const auto unit = m.unitId(serial, false);
+        if (!unit)
+            return false;
+        auto& select = m.statement("SELECT renewed FROM lease WHERE unit = ?1");
+        select.bind(1, *unit);
+        const bool live = select.step() && nowMs - select.int64(0) <= LeaseTimeoutMs;
+        select.reset();
+        return live;
+    } catch (const sql::SqlError&) {
+        return false;
+    }
+}
+
 void Store::appendSample(const std::u16string& serial, const Sample& sample)
 {
     Impl& m = *impl_;

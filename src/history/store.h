@@ -70,6 +70,9 @@ public:
     bool claim(const std::u16string& serial, std::uint64_t owner, std::int64_t nowMs);
     void release(const std::u16string& serial, std::uint64_t owner);
     std::optional<long long> claimHolderPid(const std::u16string& serial) const;
+    // Whether some owner renewed its claim on `serial` within LeaseTimeoutMs of nowMs: it records the
+    // unit. Also on a read-only store.
+    bool claimLive(const std::u16string& serial, std::int64_t nowMs) const;
     void appendSample(const std::u16string& serial, const Sample& sample);
     // Adds the event, or folds it into the last one of its kind (see CoalesceWindowMs); returns the
     // event as stored.

@@ -41,6 +41,7 @@ constexpr float ScaleWidth = 600;
 frmHistory::frmHistory(ui::Form& owner, history::Store& store, history::Clock clock)
     : ui::Form("History", PlotRight + 180, EventsTop + 2800, ui::Font{"MS Sans Serif", 8.25}, owner),
       store(store),
+      shown(&store),
       clock(std::move(clock)),
       SpanLabel(*this, row("SpanLabel", "Span", 180, 180, 500, 270)),
       Span(*this, row("Span", "", 700, 120, 1500, 360, "The stretch of time shown, ending now")),

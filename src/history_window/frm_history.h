@@ -1,5 +1,5 @@
 // frmHistory: the history of the open unit, a second window of frmMain on its runtime. Its controls in
-// creation order, the store it reads, the clock it reads "now" from and the unit it shows. The
+// creation order, the stores it reads, the clock it reads "now" from and the unit it shows. The
 // procedures that fill it are in history_procedures.h; app/ wires them.
 #pragma once
 
@@ -20,13 +20,15 @@ class frmHistory : public ui::Form {
 public:
     frmHistory(ui::Form& owner, history::Store& store, history::Clock clock);
 
-    history::Store& store;
+    history::Store& store;        // the user's: the recording switch and deleting act on it
+    const history::Store* shown;  // the unit's history is read from it: the user's store unless app/ chose another
     history::Clock clock;
     std::u16string serial;  // the unit shown; empty: none is open
 
-    // What changes only as the grid moves on, kept while the unit and the grid stay: the settled columns
-    // (all but the last two), and the span's summary unless an event came meanwhile.
+    // What changes only as the grid moves on, kept while the store, the unit and the grid stay: the
+    // settled columns (all but the last two), and the span's summary unless an event came meanwhile.
     struct SettledColumns {
+        const history::Store* store = nullptr;
         std::u16string serial;
         ColumnLayout layout;
         std::vector<history::Column> columns;

@@ -39,7 +39,7 @@ ColumnLayout ShownLayout(const frmHistory& form)
     const std::int64_t nowMs = form.clock();
     std::int64_t firstKeptMs = nowMs;
     if (ChosenSpan(form) == SpanChoice::All && !form.serial.empty()) {
-        const auto events = form.store.events(form.serial, 0, nowMs);
+        const auto events = form.shown->events(form.serial, 0, nowMs);
         if (!events.empty())
             firstKeptMs = events.front().utcMs;
     }
@@ -51,7 +51,7 @@ namespace {
 // The settled columns from the store when the grid moved on, else as kept; then the last two, read
 // every time: the recorder commits every few seconds, so the column the grid just left may still gain
 // its last seconds.
-// Whether the grid moved on is told through `regridded`.
+// Whether the grid moved on (or the store or unit changed) is told through `regridded`.
 std::vector<history::Column> ReadColumns(frmHistory& form, const ColumnLayout& layout, bool& regridded)
 {
     static_assert(PlotColumns > 2);
@@ -59,15 +59,17 @@ std::vector<history::Column> ReadColumns(frmHistory& form, const ColumnLayout& l
     ColumnLayout grid = layout;
     grid.nowMs = settled.layout.nowMs;
     const std::int64_t previousStartMs = layout.lastStartMs - layout.columnMs;
-    regridded = settled.serial != form.serial || grid != settled.layout || settled.columns.empty();
+    regridded = settled.store != form.shown || settled.serial != form.serial || grid != settled.layout ||
+                settled.columns.empty();
     if (regridded) {
+        settled.store = form.shown;
         settled.serial = form.serial;
-        settled.columns = form.store.columns(form.serial, layout.fromMs, previousStartMs, PlotColumns - 2);
+        settled.columns = form.shown->columns(form.serial, layout.fromMs, previousStartMs, PlotColumns - 2);
     }
     settled.layout = layout;
     std::vector<history::Column> columns = settled.columns;
     for (const auto& [fromMs, toMs] : {std::pair{previousStartMs, layout.lastStartMs}, std::pair{layout.lastStartMs, layout.nowMs}}) {
-        const auto live = form.store.columns(form.serial, fromMs, toMs, 1);
+        const auto live = form.shown->columns(form.serial, fromMs, toMs, 1);
         columns.insert(columns.end(), live.begin(), live.end());
     }
     return columns;
@@ -108,11 +110,11 @@ void Redraw(frmHistory& form)
 
     std::vector<ui::ListView::Row> rows;
     if (unitOpen) {
-        const auto events = form.store.events(form.serial, layout.fromMs, layout.nowMs);
+        const auto events = form.shown->events(form.serial, layout.fromMs, layout.nowMs);
         // A month's summary reads every minute of it: read again as the grid moves on or an event comes,
         // its "ago" told afresh at every refresh.
         if (regridded || events.size() != form.settled.eventCount) {
-            form.settled.summary = form.store.summary(form.serial, layout.nowMs - layout.lengthMs, layout.nowMs);
+            form.settled.summary = form.shown->summary(form.serial, layout.nowMs - layout.lengthMs, layout.nowMs);
             form.settled.eventCount = events.size();
         }
         form.Summary.Caption(history::SummaryText(form.settled.summary, layout.nowMs));
@@ -176,7 +178,7 @@ void ExportCsv_Click(frmHistory& form)
     if (path.empty())
         return;
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    WriteSamplesCsv(out, form.store, form.serial, layout.fromMs, layout.nowMs);
+    WriteSamplesCsv(out, *form.shown, form.serial, layout.fromMs, layout.nowMs);
     out.close();
     if (!out)
         ShowSaveFailure(form, path);

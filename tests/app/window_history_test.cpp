@@ -1,17 +1,23 @@
 // The window records its unit while it is open: opened, the settings it sends with their old and new
-// values, the factory reset, and the unit gone when unplugged; on the simulated bus's clock.
+// values, the factory reset, and the unit gone when unplugged; on the simulated bus's clock. A unit the
+// monitor records into the system store is left to it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include <unistd.h>
 
 #include "app/lifecycle.h"
 #include "app/main_window.h"
+#include "app/history_link.h"
 #include "app/window_history.h"
 #include "handlers/factory_reset.h"
 #include "handlers/frequency.h"
+#include "history_window/history_view.h"
+#include "protocol/input_report.h"
 #include "sim/simulated_platform.h"
 #include "sim/simulated_receiver.h"
 
@@ -27,7 +33,7 @@ TEST(WindowHistory, RecordsWhatTheWindowDoesWhileAUnitIsOpen)
     sim::SimulatedUnit& unit = bus.attach(d);
     unit.setReceiver(std::make_unique<sim::SimulatedReceiver>(3));
     app::MainWindow form{bus};
-    app::WindowHistory history(form, ":memory:", [&] { return BusStartMs + static_cast<std::int64_t>(bus.nowMs()); });
+    app::WindowHistory history(form, ":memory:", "", [&] { return BusStartMs + static_cast<std::int64_t>(bus.nowMs()); });
     ASSERT_EQ(form.history, &history);
 
     form.raiseLoad();
@@ -81,7 +87,7 @@ TEST(WindowHistory, TellsOnceThatTheStoreWasDamaged)
     std::vector<ui::MessageBoxRequest> boxes;
     form.runtime().messageBoxHook = [&](const ui::MessageBoxRequest& box) { boxes.push_back(box); };
     {
-        app::WindowHistory history(form, path, [&] { return BusStartMs + static_cast<std::int64_t>(bus.nowMs()); });
+        app::WindowHistory history(form, path, "", [&] { return BusStartMs + static_cast<std::int64_t>(bus.nowMs()); });
         form.raiseLoad();
         for (int i = 0; i < 300; ++i) {
             bus.advance(10);
@@ -92,6 +98,98 @@ TEST(WindowHistory, TellsOnceThatTheStoreWasDamaged)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "History");
     EXPECT_NE(boxes[0].text.find("damaged"), std::string::npos);
+    std::filesystem::remove_all(folder);
+}
+
+// The monitor's store beside the user's: while its claim on the unit is live, the window writes no
+// sample and no event of its own deriving into the user's store (only the settings it sends), and the
+// History window reads the monitor's store. Without that store, or once its claim lapsed, the window
+// records the unit itself.
+TEST(WindowHistory, LeavesToTheMonitorAUnitItRecords)
+{
+    struct Case {
+        const char* name;
+        bool monitorStore;
+        std::int64_t monitorUntilMs;  // bus time the monitor last runs; below 0: it claimed long ago and stopped
+        bool recordedFromOpening;     // by the window
+        int minSamples, maxSamples;   // of the window's, in 40 s
+        bool shownFromMonitor;
+    };
+    constexpr std::int64_t RunMs = 40 * 1000;
+    const Case cases[] = {
+        {"no system store", false, 0, true, 38, 41, false},
+        {"a claim that lapsed before", true, -1, true, 38, 41, false},
+        {"a live claim", true, RunMs, false, 0, 0, true},
+        // Last renewed at 5 s, lapsed at 20 s: taken over at the window's next commit.
+        {"a claim that lapses while open", true, 9000, false, 14, 21, false},
+    };
+    const auto folder = std::filesystem::temp_directory_path() / ("tempravox-window-monitor-" + std::to_string(getpid()));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        const std::string systemPath = (folder / "system.sqlite").string();
+        sim::SimulatedPlatform bus;
+        const auto clock = [&] { return BusStartMs + static_cast<std::int64_t>(bus.nowMs()); };
+        sim::UnitDescription d = sim::UnitOfThisBuild();
+        d.serial = U"WIN-3";
+        bus.attach(d).setReceiver(std::make_unique<sim::SimulatedReceiver>(3));
+
+        std::optional<history::Store> system;
+        std::optional<history::Recorder> monitor;
+        if (c.monitorStore) {
+            system.emplace(systemPath);
+            if (c.monitorUntilMs < 0) {
+                ASSERT_TRUE(system->claim(u"WIN-3", 7, BusStartMs - history::LeaseTimeoutMs - 5000));
+            } else {
+                monitor.emplace(*system, u"WIN-3", "monitor", clock);
+                monitor->opened();
+                monitor->statusFlags(protocol::StatusAntennaOk | protocol::StatusGpsSignalOk);
+            }
+        }
+        app::MainWindow form{bus};
+        app::WindowHistory history(form, ":memory:", systemPath, clock);
+        app::HistoryLink link(form, history.store(), clock, &history.systemStore());
+        link.window().ShowRequested = [] {};
+        form.raiseLoad();
+        for (int i = 0; i < RunMs / 10; ++i) {
+            bus.advance(10);
+            form.Timer.expire();
+            if (monitor && static_cast<std::int64_t>(bus.nowMs()) <= c.monitorUntilMs)
+                monitor->statusFlags(protocol::StatusAntennaOk | protocol::StatusGpsSignalOk);
+            if (i == RunMs / 20) {
+                form.Out1Freq.Text("5000000");
+                handlers::FindFreq_Click(form);
+            }
+        }
+
+        const std::int64_t nowMs = clock();
+        int samples = 0;
+        history.store().forEachSample(u"WIN-3", 0, nowMs, [&](const history::Sample&) {
+            ++samples;
+            return true;
+        });
+        EXPECT_GE(samples, c.minSamples);
+        EXPECT_LE(samples, c.maxSamples);
+        std::vector<std::string> kinds;
+        for (const history::Event& e : history.store().events(u"WIN-3", 0, nowMs))
+            kinds.emplace_back(history::EventKindName(e.kind));
+        ASSERT_FALSE(kinds.empty());
+        EXPECT_EQ(kinds.front(), c.recordedFromOpening ? "unit-opened" : "setting-changed");
+        EXPECT_NE(std::find(kinds.begin(), kinds.end(), "setting-changed"), kinds.end())
+            << "the window's own change stays in the user's store";
+
+        link.open();
+        const history::Store& expected = c.shownFromMonitor ? history.systemStore() : history.store();
+        EXPECT_EQ(&link.storeFor(u"WIN-3"), &expected);
+        EXPECT_EQ(link.window().shown, &expected);
+        std::vector<ui::ListView::Row> rows;
+        const auto events = expected.events(u"WIN-3", 0, nowMs);
+        for (auto it = events.rbegin(); it != events.rend(); ++it)
+            rows.push_back(history_window::EventRow(*it));
+        EXPECT_EQ(link.window().Events.rows(), rows);
+        form.userClose();
+    }
     std::filesystem::remove_all(folder);
 }
 

@@ -121,7 +121,8 @@ int main(int argc, char* argv[])
     unplugTimer.start(UnplugEveryMs);
 
     app::MainWindow window(bus);
-    // The window records into the temporary store only: simulated units never reach the user's history.
+    // The window records into the temporary store only, and reads no system store: simulated units never
+    // reach the user's history.
     std::unique_ptr<TemporaryFolder> folder;
     std::unique_ptr<app::WindowHistory> history;
     std::unique_ptr<app::HistoryLink> historyLink;
@@ -132,7 +133,7 @@ int main(int argc, char* argv[])
             return 1;
         }
         history = std::make_unique<app::WindowHistory>(window, (folder->path() / "history.sqlite").string(),
-                                                       history::HostUtcMs);
+                                                       std::string(), history::HostUtcMs);
         const auto started = std::chrono::steady_clock::now();
         demo::RecordStory(history->store(), u"TVX107C", {7, history::HostUtcMs()});
         const auto tookMs =
