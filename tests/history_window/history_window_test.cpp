@@ -167,6 +167,7 @@ TEST_F(HistoryWindowTest, TheCsvExportHoldsEverySampleOfTheSpanShown)
     std::stringstream text;
     text << written.rdbuf();
     EXPECT_TRUE(text.str() == expected.str()) << "the file differs from the samples kept";
+    written.close();  // Windows removes no file still open
     std::filesystem::remove_all(folder);
 
     // A cancelled dialog writes nothing and says nothing.
