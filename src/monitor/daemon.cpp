@@ -45,10 +45,6 @@ Daemon::~Daemon() { server_.stop(); }
 
 bool Daemon::start()
 {
-    if (!HasHttpServer()) {
-        journal_.write({Priority::Notice, "this build serves no HTTP: the metrics go to --textfile alone", {}, {}});
-        return true;
-    }
     std::string error;
     if (!server_.start(options_.listen, error)) {
         journal_.write({Priority::Error, error, {}, {}});

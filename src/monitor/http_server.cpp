@@ -15,8 +15,6 @@ constexpr std::size_t ServerThreads = 4;
 
 }  // namespace
 
-bool HasHttpServer() { return true; }
-
 struct HttpServer::Impl {
     httplib::Server server;
     std::atomic<bool> listening{false};

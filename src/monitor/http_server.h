@@ -1,6 +1,5 @@
 // The HTTP side: cpp-httplib on its own threads, every request handed to HandleRequest. Bound before
-// it serves, so that a port in use is an error at start, not later. A build without cpp-httplib's
-// implementation (Windows) has none: HasHttpServer() is false and start() refuses.
+// it serves, so that a port in use is an error at start, not later.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +19,6 @@ struct ListenAddress {
 
 // "127.0.0.1:9528", "[::1]:9528"; nothing for anything else.
 std::optional<ListenAddress> ParseListenAddress(const std::string& text);
-
-bool HasHttpServer();
 
 class HttpServer {
 public:

@@ -16,9 +16,8 @@ std::variant<Options, int> ParseOptions(const std::vector<std::string>& args, st
     Options options;
     options.store = SystemStorePath();
     std::string listen = options.listen.host + ":" + std::to_string(options.listen.port);
-    CLI::Option* listenOption =
-        app.add_option("--listen", listen, "Address and port of the HTTP server (default 127.0.0.1:9528)")
-            ->type_name("ADDR:PORT");
+    app.add_option("--listen", listen, "Address and port of the HTTP server (default 127.0.0.1:9528)")
+        ->type_name("ADDR:PORT");
     app.add_option("--store", options.store, "The history store (default " + options.store + ")")->type_name("PATH");
     app.add_option("--textfile", options.textfileDirectory,
                    "Also write the metrics to DIR/tempravox.prom for node_exporter's textfile collector")
@@ -51,8 +50,6 @@ std::variant<Options, int> ParseOptions(const std::vector<std::string>& args, st
     if (!address)
         return usage("--listen " + listen + ": use ADDR:PORT, e.g. 127.0.0.1:9528 or [::1]:9528");
     options.listen = *address;
-    if (listenOption->count() > 0 && !HasHttpServer())
-        return usage("--listen: this system's build serves no HTTP; --textfile DIR writes the metrics");
     if (!arguments.empty() && program.empty())
         return usage("--on-event-arg needs --on-event");
     if (!program.empty() && !CanRunPrograms())

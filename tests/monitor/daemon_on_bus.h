@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -50,10 +53,24 @@ class TemporaryFolder {
 public:
     TemporaryFolder()
     {
+#ifdef _WIN32
+        // No mkdtemp: a random name, taken only if no one has it yet.
+        std::random_device random;
+        for (int tries = 0; tries < 100 && path_.empty(); ++tries) {
+            const std::filesystem::path name =
+                std::filesystem::path(testing::TempDir()) / ("tempravox-monitor." + std::to_string(random()));
+            std::error_code error;
+            if (std::filesystem::create_directory(name, error))
+                path_ = name;
+        }
+        if (path_.empty())
+            ADD_FAILURE() << "no temporary folder";
+#else
         std::string pattern = testing::TempDir() + "tempravox-monitor.XXXXXX";
         if (!mkdtemp(pattern.data()))
             ADD_FAILURE() << "mkdtemp failed";
         path_ = pattern;
+#endif
     }
     ~TemporaryFolder()
     {

@@ -3,11 +3,15 @@
 // itself refuses.
 #include "monitor/http_routes.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <winsock2.h>  // started by cpp-httplib, which daemon_on_bus.h includes
+#else
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <nlohmann/json.hpp>
 
@@ -152,19 +156,32 @@ TEST(PercentEncode, EverythingButUnreservedBytes)
 // of the answer to bytes sent as they are.
 std::string StatusLine(std::uint16_t port, const std::string& request)
 {
+#ifdef _WIN32
+    const SOCKET fd = socket(AF_INET, SOCK_STREAM, 0);
+    const bool opened = fd != INVALID_SOCKET;
+    constexpr int noSignal = 0;  // Winsock raises no SIGPIPE
+#else
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    const bool opened = fd >= 0;
+    constexpr int noSignal = MSG_NOSIGNAL;
+#endif
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd < 0 || connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    if (!opened || connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
         return "no connection";
-    (void)send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    (void)send(fd, request.data(), static_cast<int>(request.size()), noSignal);
     std::string answer;
     char buffer[4096];
-    for (ssize_t n; answer.find("\r\n") == std::string::npos && (n = recv(fd, buffer, sizeof buffer, 0)) > 0;)
+    for (int n; answer.find("\r\n") == std::string::npos &&
+                (n = static_cast<int>(recv(fd, buffer, sizeof buffer, 0))) > 0;)
         answer.append(buffer, static_cast<std::size_t>(n));
+#ifdef _WIN32
+    closesocket(fd);
+#else
     close(fd);
+#endif
     return answer.substr(0, answer.find("\r\n"));
 }
 
@@ -172,7 +189,9 @@ class OverTheWire : public monitor_test::DaemonOnBus {};
 
 TEST_F(OverTheWire, OddRequestsAreRefusedAndTheServerGoesOn)
 {
+    attach(U"TVX1");
     start();
+    runFor(1000);
     struct Row {
         const char* legend;
         std::string request;
@@ -198,6 +217,7 @@ TEST_F(OverTheWire, OddRequestsAreRefusedAndTheServerGoesOn)
     const httplib::Result after = get("/metrics");
     ASSERT_TRUE(after);
     EXPECT_EQ(after->status, 200);
+    EXPECT_TRUE(Has(after->body, "tempravox_unit_up{serial=\"TVX1\"} 1\n"));
 }
 
 }  // namespace
