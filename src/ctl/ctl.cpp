@@ -7,9 +7,7 @@
 #include "cli/usage_error.h"
 #include "ctl/doctor.h"
 #include "ctl/exit_status.h"
-#if TEMPRAVOX_HAVE_HISTORY
 #include "ctl/history_commands.h"
-#endif
 #include "ctl/metrics.h"
 #include "ctl/unit_commands.h"
 #include "ctl/unit_values.h"
@@ -154,7 +152,6 @@ int Run(const std::vector<std::string>& args, platform::Platform& os, std::ostre
 
     CLI::App* metrics = app.add_subcommand("metrics", "Every unit's state in the Prometheus text format");
 
-#if TEMPRAVOX_HAVE_HISTORY
     HistoryQuery query;
     CLI::App* history = app.add_subcommand("history", "What the units did: a summary, the events or the samples of a span");
     history->add_option_function<std::string>(
@@ -170,7 +167,6 @@ int Run(const std::vector<std::string>& args, platform::Platform& os, std::ostre
                     "Switch recording on, or off (deletes what was kept)");
     addJson(history, "One JSON array");
     CLI::App* record = app.add_subcommand("record", "Record every attached unit into the history, until Ctrl-C");
-#endif
 
     if (const auto exit = cli::Parse(app, args, out, err))
         return *exit;
@@ -183,12 +179,10 @@ int Run(const std::vector<std::string>& args, platform::Platform& os, std::ostre
         return Doctor(context);
     if (metrics->parsed())
         return Metrics(context);
-#if TEMPRAVOX_HAVE_HISTORY
     if (history->parsed())
         return History(context, query);
     if (record->parsed())
         return Record(context);
-#endif
     if (set->parsed() && !settings.any())
         return context.fail(ExitUsage, "set: nothing to set (see tempravoxctl set --help)");
 

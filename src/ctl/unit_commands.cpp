@@ -1,9 +1,7 @@
 #include "ctl/unit_commands.h"
 
 #include "ctl/exit_status.h"
-#if TEMPRAVOX_HAVE_HISTORY
 #include "ctl/history_commands.h"
-#endif
 #include "ctl/unit_values.h"
 #include "protocol/constellations.h"
 #include "protocol/frequency_command.h"
@@ -183,10 +181,8 @@ int Set(const Context& context, unit::UnitSession& session, const Settings& s)
 {
     if (const auto refusal = RefusalOf(s, session.firmware()))
         return context.fail(ExitRefused, *refusal + "; nothing was sent");
-#if TEMPRAVOX_HAVE_HISTORY
     protocol::Configuration before;
     const bool beforeRead = session.readConfiguration(before) == unit::UnitError::None;
-#endif
     bool first = true;
     const auto step = [&](auto&& apply) -> unit::UnitError {
         if (!first)
@@ -207,12 +203,10 @@ int Set(const Context& context, unit::UnitSession& session, const Settings& s)
         error = step([&] { return session.setConstellations(*s.constellations); });
     if (s.dynamicModel && error == unit::UnitError::None)
         error = step([&] { return session.setDynamicModel(*s.dynamicModel); });
-#if TEMPRAVOX_HAVE_HISTORY
     // What did change goes into the history, also when a later setting failed.
     protocol::Configuration after;
     if (beforeRead && session.readConfiguration(after) == unit::UnitError::None)
         RecordSettingChanges(context, session.serial(), history::ConfigurationChanges(before, after));
-#endif
     if (error != unit::UnitError::None)
         return Failed(context, error);
     return Status(context, session);
@@ -234,9 +228,7 @@ int Reset(const Context& context, unit::UnitSession& session, bool confirmed)
     }
     if (const unit::UnitError error = session.factoryReset(); error != unit::UnitError::None)
         return Failed(context, error);
-#if TEMPRAVOX_HAVE_HISTORY
     RecordFactoryReset(context, session.serial());
-#endif
     return Status(context, session);
 }
 

@@ -1,6 +1,5 @@
 // The monitor's way into the history layer: one store, and a recording per open unit whose events come
-// back through a callback. Built over history::Store and history::Recorder where the build has the
-// history (recording_history.cpp); a build without it records nothing and says so (recording_none.cpp).
+// back through a callback, over history::Store and history::Recorder (recording_history.cpp).
 #pragma once
 
 #include <cstdint>
