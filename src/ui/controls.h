@@ -317,6 +317,7 @@ public:
     // never while a Tick handler runs, also not from a yield inside one; expiries meanwhile are dropped.
     void expire();
     bool tickRunning() const { return tickRunning_; }
+    bool tickPending() const { return tickPending_; }
 
 private:
     int intervalMs_ = 0;
