@@ -1,6 +1,7 @@
 // How long a unit plugged in waits to be listed. The window (Qt, offscreen) runs with no unit on a
-// simulated bus in real time; a unit is attached at a random moment, and its latency is the time until
-// the tick that lists it, opens it and reads it back has returned (the window shows it from then on).
+// simulated bus in real time; a unit is attached at a random moment a while after the last was taken
+// away, and its latency is the time until the tick that lists it, opens it and reads it back has
+// returned (the window shows it from then on).
 //   /0: the tick on its interval alone, as before the bus offered a waitable (this bus offers none);
 //   /1: the tick waiting on the bus's hotplug waitable, as the window does with the Linux platform.
 #include <benchmark/benchmark.h>
@@ -69,7 +70,7 @@ void PlugInUntilListed(benchmark::State& state)
     double longest = 0, total = 0;
     Clock::time_point plugged;
     for (auto _ : state) {
-        const int phaseMs = std::uniform_int_distribution<int>(0, 120)(random);
+        const int phaseMs = 300 + std::uniform_int_distribution<int>(0, 120)(random);
         QTimer::singleShot(phaseMs, [&] {
             plugged = Clock::now();
             bus.reattach(unit);

@@ -1,5 +1,6 @@
-// Whole-process benchmark: the floor window, the demo on one unit and the program with no unit, each
-// under its own virtual X server, in interleaved rounds. For each it measures, over a window of steady
+// Whole-process benchmark: the floor window, the floor with the window's captions (the text floor), the
+// demo on one unit and the program with no unit, each under its own virtual X server, in interleaved
+// rounds. For each it measures, over a window of steady
 // running after start-up:
 //   - CPU: time on a processor of all its threads (/proc/PID/task/*/schedstat), % of one core;
 //   - wake-ups: times any of its threads was put on a processor, per second;
@@ -9,7 +10,7 @@
 //   - first paint: from exec to the first pixel that changes in the X server's framebuffer;
 //   - the X server's own CPU, as the work the program makes it do.
 // Medians over the rounds, and the median of each round's ratio to the floor of the same round (for
-// memory, the difference). It reports; it never judges, and its exit status says only whether it could
+// memory, the difference); first paint also against the text floor. It reports; it never judges, and its exit status says only whether it could
 // run.
 //
 //   process_bench [--seconds S] [--settle S] [--rounds N] [--only NAME,...] FLOOR DEMO PROGRAM
@@ -292,7 +293,7 @@ std::string format(const char* pattern, double value)
 void usage()
 {
     std::cerr << "usage: process_bench [--seconds S] [--settle S] [--rounds N] [--only NAME,...] FLOOR DEMO PROGRAM\n"
-                 "  names: floor, demo, no-unit\n";
+                 "  names: floor, text-floor, demo, no-unit\n";
 }
 
 }  // namespace
@@ -329,6 +330,7 @@ int main(int argc, char* argv[])
 
     std::vector<Subject> subjects = {
         {"floor", {programs[0]}},
+        {"text-floor", {programs[0], "--text"}},
         {"demo", {programs[1], "--one-unit"}},
         {"no-unit", {programs[2]}},
     };
@@ -390,8 +392,22 @@ int main(int argc, char* argv[])
         }
         std::printf("\n");
     }
+    // First paint against the text floor: Qt's own cost of loading fonts and drawing text set aside.
+    const auto textFloor = std::find_if(subjects.begin(), subjects.end(), [](const Subject& s) { return s.name == "text-floor"; });
+    if (textFloor != subjects.end()) {
+        const std::size_t t = static_cast<std::size_t>(textFloor - subjects.begin());
+        std::printf("%-30s", "first paint, x text floor");
+        for (std::size_t s = 0; s < subjects.size(); ++s) {
+            std::vector<double> ratios;
+            for (std::size_t r = 0; r < runs[s].size(); ++r)
+                if (runs[t][r].firstPaintMs > 0)
+                    ratios.push_back(runs[s][r].firstPaintMs / runs[t][r].firstPaintMs);
+            std::printf("%-22s", s == t ? "" : (format("%.2f", median(ratios)) + "x").c_str());
+        }
+        std::printf("\n");
+    }
     if (withFloor)
-        std::printf("\nbudgets: demo CPU <= 1.0x (moonshot 0.6x); no-unit CPU <= 0.1x; first paint <= 1.2x;\n"
-                    "         peak RSS <= the floor's + 8 MiB, and flat from window start to end\n");
+        std::printf("\nbudgets: demo CPU <= 0.6x; no-unit CPU <= 0.02x and <= 1 wake-up/s; first paint <= 1.2x the\n"
+                    "         text floor's; peak RSS <= the floor's + 8 MiB, and flat from window start to end\n");
     return 0;
 }

@@ -293,6 +293,12 @@ void Single(const std::string& serial, const std::string& frequency)
               + std::to_string(w.visibleBars()) + " bars, drift " + std::to_string(f.state.ClockDrift));
     Check(f.GPSposition.Caption() == " 47.376887, 8.541694, 408", "position of the receiver's antenna",
           f.GPSposition.Caption());
+    // How often the window wakes while the unit streams: its ticks follow the reports, not the interval.
+    const int ticksBefore = w.ticks;
+    const auto streamFrom = Clock::now();
+    w.runFor(3000);
+    Info("streaming: " + std::to_string((w.ticks - ticksBefore) * 1000 / std::max(1LL, MsSince(streamFrom)))
+         + " ticks a second");
 
     // Commands: their bytes are checked in the unit's log.
     w.act([&] {
