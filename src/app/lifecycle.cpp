@@ -15,9 +15,10 @@ namespace {
 
 constexpr int IntervalAfterReadMs = 10;
 constexpr int IntervalWithoutUnitMs = 100;
-// While a unit is open, a tick waits for its next report, at the latest this long after the interval
-// (as long as the read itself waits for one), rather than waking up to find nothing.
-constexpr int ReportWaitLimitMs = 50;
+// While a unit is open, a tick waits for its next report, at the latest this long after the interval,
+// rather than waking up to find nothing. Between the receiver's bursts the unit sends a status report
+// every 100 ms: a shorter limit would wake the window once between every two to find nothing.
+constexpr int ReportWaitLimitMs = 100;
 
 std::intptr_t TimerWaitable(std::intptr_t waitable)
 {

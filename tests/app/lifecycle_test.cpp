@@ -350,7 +350,7 @@ TEST(PollTick, WhileAUnitIsOpenTheTicksWaitForItsReports)
     ASSERT_TRUE(form.unit.isOpen());
     EXPECT_GT(form.Timer.Waitable(), 1000) << "the open unit's read handle, as the bus offers it";
     EXPECT_EQ(form.Timer.Waitable(), form.unit.inputWaitable());
-    EXPECT_EQ(form.Timer.WaitLimit(), 50);
+    EXPECT_EQ(form.Timer.WaitLimit(), 100);
 
     bus.detach(unit);
     form.Timer.expire();
