@@ -10,7 +10,8 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 
-scripts/install-deps.sh
+scripts/install-deps.sh test
+. scripts/jobs.sh
 targets=()
 for source in fuzz/*_fuzzer.cpp; do
     targets+=("$(basename "$source" _fuzzer.cpp)")
@@ -37,7 +38,7 @@ run_target() {
         -artifact_prefix="$build/fuzz-findings/$target-" "$@" >"$build/fuzz-logs/$target.log" 2>&1
 }
 for target in "${targets[@]}"; do
-    while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do
         sleep 1
     done
     echo "== $target: $seconds s"

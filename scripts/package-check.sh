@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a configured build folder (default: build), validates it, installs it,
-# starts the installed program under a virtual X server, checks its 452 x 556 window, ends it with
-# SIGTERM, checks exit status 0, removes the package and checks that none of its files is left.
+# starts the installed program under a virtual X server, checks its 452 x 556 window and that its
+# class is the desktop entry's StartupWMClass, ends it with SIGTERM, checks exit status 0, removes the
+# package and checks that none of its files is left.
 # Needs root or sudo, as it installs the package on this machine.
 #   scripts/package-check.sh [BUILD_FOLDER]
 set -euo pipefail
@@ -53,6 +54,15 @@ window=$(timeout 20 xdotool search --sync --onlyvisible --pid "$program" | head 
 geometry=$(xwininfo -id "$window" | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print w "x" h}')
 echo "window $window: $geometry"
 [ "$geometry" = "452x556" ] || { echo "the window is $geometry, not 452x556" >&2; kill "$program"; exit 1; }
+
+step "window class"
+# The desktop matches the running window to its entry by the class part of WM_CLASS (the second string).
+entry=$(grep '^/usr/share/applications/.*\.desktop$' "$work/files")
+wanted=$(sed -n 's/^StartupWMClass=//p' "$entry")
+class=$(xprop -id "$window" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p')
+echo "window class '$class', $entry: StartupWMClass '$wanted'"
+[ -n "$wanted" ] && [ "$class" = "$wanted" ] ||
+    { echo "the window's class '$class' is not the entry's StartupWMClass '$wanted'" >&2; kill "$program"; exit 1; }
 kill -TERM "$program"
 status=0
 wait "$program" || status=$?

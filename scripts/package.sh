@@ -3,8 +3,9 @@
 # prints its path. Install it with: sudo apt-get install ./build-package/tempravox_*.deb
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh package
+. scripts/jobs.sh
 [ -f build-package/build.ninja ] ||
     cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=Release -DTEMPRAVOX_BUILD_TESTS=OFF
-cmake --build build-package --target package -j "$(nproc)"
+cmake --build build-package --target package -j "$jobs"
 ls build-package/tempravox_*.deb

@@ -3,7 +3,8 @@
 # changed: apt is not run again, and the build folder reconfigures itself when a CMakeLists.txt changes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-[ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+scripts/install-deps.sh run
+. scripts/jobs.sh
+[ -f build/build.ninja ] || cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEMPRAVOX_BUILD_TESTS=OFF
 cmake --build build --target tempravox
 exec build/src/tempravox

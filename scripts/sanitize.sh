@@ -4,7 +4,8 @@
 # its test with a failure, and so the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh test
+. scripts/jobs.sh
 cmake --preset sanitize
 cmake --build --preset sanitize
-ctest --preset sanitize -j "$(nproc)"
+ctest --preset sanitize -j "$jobs"

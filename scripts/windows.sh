@@ -6,12 +6,13 @@
 #   scripts/windows.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh test
+. scripts/jobs.sh
 # shellcheck disable=SC2086
 cmake --preset windows ${TEMPRAVOX_CMAKE_ARGS:-}
 cmake --build --preset windows
 status=0
-ctest --preset windows -j "$(nproc)" || status=$?
+ctest --preset windows -j "$jobs" || status=$?
 # The build's Wine session ends with the run.
 WINEPREFIX="$PWD/build-windows/wineprefix" wineserver -k 2>/dev/null || true
 exit $status

@@ -500,6 +500,8 @@ bool SimulatedPlatform::SetSystemTime(const SYSTEMTIME& time)
     if (lastError_ != platform::ERROR_SUCCESS)
         return false;
     systemTimes_.push_back(time);
+    if (onSetSystemTime)
+        onSetSystemTime(time);
     return true;
 }
 

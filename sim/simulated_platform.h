@@ -87,6 +87,8 @@ public:
     const std::vector<platform::SYSTEMTIME>& systemTimes() const { return systemTimes_; }
     // Called for every URL handed to the shell (the demo prints it).
     std::function<void(const std::string&)> onShellExecute;
+    // Called for every time record SetSystemTime accepts (the demo prints it); no clock is set.
+    std::function<void(const platform::SYSTEMTIME&)> onSetSystemTime;
 
     // platform::Platform
     void HidD_GetHidGuid(platform::GUID& guid) override;

@@ -141,7 +141,7 @@ std::vector<std::uint8_t> UbxFrame(std::uint8_t msgClass, std::uint8_t msgId, st
     return frame;
 }
 
-SimulatedReceiver::SimulatedReceiver(std::uint32_t seed) : random_(seed)
+SimulatedReceiver::SimulatedReceiver(std::uint32_t seed, Sky sky) : random_(seed), skyView_(sky)
 {
     rates_ = {{ClassNav, IdNavStatus, 1}, {ClassNav, IdNavDop, 1}, {ClassNav, IdNavPvt, 0},
               {ClassNav, IdNavClock, 0},  {ClassNav, IdNavSat, 0}, {ClassNmea, IdNmeaGga, 1},
@@ -265,13 +265,18 @@ bool SimulatedReceiver::due(std::uint8_t msgClass, std::uint8_t msgId) const
     return r != 0 && (solution_ - 1) % r == 0;
 }
 
+bool SimulatedReceiver::hasFix() const
+{
+    return skyView_ == Sky::Open && solution_ > WarmUpSolutions;
+}
+
 void SimulatedReceiver::solve()
 {
     ++solution_;
     const double t = solution_ * (SolutionIntervalMs / 1000.0);
     utcSeconds_ = AttachedAtUnixSeconds + static_cast<std::int64_t>(t);
     nano_ = noise(-450, 450);
-    const bool fixed = solution_ > WarmUpSolutions;
+    const bool fixed = hasFix();
 
     usedCount_ = 0;
     for (std::size_t i = 0; i < sky_.size(); ++i) {
@@ -282,7 +287,7 @@ void SimulatedReceiver::solve()
         state.elev = static_cast<std::int8_t>(std::lround(elev));
         state.azim = static_cast<std::int16_t>(std::lround(std::fmod(sat.azimuth0Deg + 360 * t / sat.periodS, 360.0)));
         // Below a few degrees the signal is lost behind the horizon's clutter.
-        if (elev < 3) {
+        if (elev < 3 || skyView_ == Sky::Hidden) {
             state.cno = 0;
         } else {
             const int weaker = sat.gnssId == GnssSbas ? 4 : sat.gnssId == GnssGlonass ? 2 : 0;
@@ -332,9 +337,11 @@ void SimulatedReceiver::emitSolution(std::vector<std::uint8_t>& out) const
 //  84 I4 headVeh 1e-5 deg                 88 I2 magDec 1e-2 deg                90 U2 magAcc 1e-2 deg
 std::vector<std::uint8_t> SimulatedReceiver::navPvt() const
 {
-    const bool fixed = solution_ > WarmUpSolutions;
-    // Date and time come from the receiver's own clock at first, confirmed only once it has a fix.
-    const std::uint8_t valid = fixed ? 0x07 : solution_ + 2 > WarmUpSolutions ? 0x03 : 0x00;
+    const bool fixed = hasFix();
+    // Date and time come from the receiver's own clock at first, confirmed only once it has a fix; with
+    // no satellite heard, they never come.
+    const bool timeKnown = skyView_ == Sky::Open && solution_ + 2 > WarmUpSolutions;
+    const std::uint8_t valid = fixed ? 0x07 : timeKnown ? 0x03 : 0x00;
     const Utc utc = utcOf(utcSeconds_);
     PayloadWriter p(92);
     p.u4(0, iTowOf(utcSeconds_))
@@ -367,7 +374,7 @@ std::vector<std::uint8_t> SimulatedReceiver::navPvt() const
 //   0 U4 iTOW ms   4 I4 clkB ns   8 I4 clkD ns/s   12 U4 tAcc ns   16 U4 fAcc ps/s
 std::vector<std::uint8_t> SimulatedReceiver::navClock() const
 {
-    const bool fixed = solution_ > WarmUpSolutions;
+    const bool fixed = hasFix();
     PayloadWriter p(20);
     p.u4(0, iTowOf(utcSeconds_))
         .i4(4, clockBias_)
@@ -409,11 +416,11 @@ std::vector<std::uint8_t> SimulatedReceiver::navSat() const
 //   7 X1 flags2    8 U4 ttff ms  12 U4 msss ms
 std::vector<std::uint8_t> SimulatedReceiver::navStatus() const
 {
-    const bool fixed = solution_ > WarmUpSolutions;
+    const bool fixed = hasFix();
     PayloadWriter p(16);
     p.u4(0, iTowOf(utcSeconds_))
         .u1(4, fixed ? 3 : 0)
-        .u1(5, fixed ? 0x0D : 0x0C)
+        .u1(5, fixed ? 0x0D : skyView_ == Sky::Open ? 0x0C : 0x00)
         .u4(8, fixed ? (WarmUpSolutions + 1) * SolutionIntervalMs : 0)
         .u4(12, solution_ * SolutionIntervalMs);
     return p.bytes();
@@ -423,7 +430,7 @@ std::vector<std::uint8_t> SimulatedReceiver::navStatus() const
 //   0 U4 iTOW ms   4 U2 gDOP   6 U2 pDOP   8 U2 tDOP   10 U2 vDOP   12 U2 hDOP   14 U2 nDOP   16 U2 eDOP
 std::vector<std::uint8_t> SimulatedReceiver::navDop() const
 {
-    const bool fixed = solution_ > WarmUpSolutions;
+    const bool fixed = hasFix();
     const auto dop = [fixed](std::uint16_t value) { return fixed ? value : std::uint16_t{9999}; };
     PayloadWriter p(18);
     p.u4(0, iTowOf(utcSeconds_))
@@ -443,7 +450,9 @@ std::vector<std::uint8_t> SimulatedReceiver::nmeaRmc() const
     char time[16], date[16];
     std::snprintf(time, sizeof time, "%02u%02u%02u.00", utc.hour, utc.minute, utc.second);
     std::snprintf(date, sizeof date, "%02u%02u%02d", utc.day, utc.month, utc.year % 100);
-    if (solution_ <= WarmUpSolutions)
+    if (skyView_ == Sky::Hidden)
+        return nmeaSentence("GNRMC,,V,,,,,,,,,,N");
+    if (!hasFix())
         return nmeaSentence(std::string("GNRMC,") + time + ",V,,,,,,," + date + ",,,N");
     return nmeaSentence(std::string("GNRMC,") + time + ",A," + nmeaAngle(FixLatitude, 2, 'N', 'S') + "," +
                         nmeaAngle(FixLongitude, 3, 'E', 'W') + ",0.004,," + date + ",,,A");
@@ -454,8 +463,8 @@ std::vector<std::uint8_t> SimulatedReceiver::nmeaGga() const
     const Utc utc = utcOf(utcSeconds_);
     char time[16];
     std::snprintf(time, sizeof time, "%02u%02u%02u.00", utc.hour, utc.minute, utc.second);
-    if (solution_ <= WarmUpSolutions)
-        return nmeaSentence(std::string("GNGGA,") + time + ",,,,,0,00,99.99,,,,,,");
+    if (!hasFix())
+        return nmeaSentence(std::string("GNGGA,") + (skyView_ == Sky::Open ? time : "") + ",,,,,0,00,99.99,,,,,,");
     char tail[64];
     std::snprintf(tail, sizeof tail, ",1,%02d,0.72,%.1f,M,%.1f,M,,", usedCount_, FixHeightMsl / 1000.0,
                   GeoidSeparation / 1000.0);

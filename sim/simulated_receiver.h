@@ -7,7 +7,9 @@
 // C/N0 follows their elevation with a little noise, and those high and strong enough are used in the
 // solution (SBAS never). The first WarmUpSolutions solutions have no fix: date and time are not valid
 // (the last two of them valid but not fully resolved), position zero, no satellite used. The receiver
-// clock drifts by some 100 to 200 ns/s and wanders a little.
+// clock drifts by some 100 to 200 ns/s and wanders a little. An antenna that sees no sky (indoors,
+// covered) hears no satellite: the receiver never gets a fix, its date and time stay invalid, and every
+// satellite it lists has 0 dBHz and is unused.
 //
 // Messages. NAV-STATUS, NAV-DOP, NMEA GGA and RMC are on from the start, as the unit's firmware leaves
 // the receiver; NAV-PVT, NAV-CLOCK and NAV-SAT are off until a CFG-MSG switches them on. A CFG-MSG
@@ -39,7 +41,9 @@ public:
     // minute crosses midnight into a leap day.
     static constexpr std::int64_t AttachedAtUnixSeconds = 1709164790;
 
-    explicit SimulatedReceiver(std::uint32_t seed);
+    enum class Sky { Open, Hidden };
+
+    explicit SimulatedReceiver(std::uint32_t seed, Sky sky = Sky::Open);
 
     // A UBX message from command 8: class, id, length (LE), payload; bytes after the payload are ignored.
     void receiveUbx(const std::uint8_t* message, std::size_t length) override;
@@ -74,6 +78,7 @@ private:
     void answerCfgMsg(std::span<const std::uint8_t> payload);
     OutputRate* findRate(std::uint8_t msgClass, std::uint8_t msgId);
     bool due(std::uint8_t msgClass, std::uint8_t msgId) const;
+    bool hasFix() const;
     void solve();
     void emitSolution(std::vector<std::uint8_t>& out) const;
     std::vector<std::uint8_t> navPvt() const;
@@ -86,6 +91,7 @@ private:
     int noise(int lowest, int highest);
 
     std::mt19937 random_;
+    Sky skyView_;
     std::vector<Satellite> sky_;
     std::vector<OutputRate> rates_;
     std::vector<std::uint8_t> answers_;  // ACKs and poll replies waiting for the next produce

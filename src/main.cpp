@@ -4,8 +4,11 @@
 #include <QApplication>
 
 #include "app/main_window.h"
+#include "app/window_history.h"
+#include "history/store_paths.h"
 #include "cli/command_line.h"
 #include "platform/machine_platform.h"
+#include "ui/qt/display_start.h"
 #include "ui/qt/qt_binding.h"
 
 int main(int argc, char* argv[])
@@ -20,10 +23,15 @@ int main(int argc, char* argv[])
     char programName[] = "tempravox";
     int qtArgc = 1;
     char* qtArgv[] = {argv[0] ? argv[0] : programName, nullptr};
-    QApplication application(qtArgc, qtArgv);
-    // The window's app ID on Wayland and its match with the installed desktop entry.
+    const std::unique_ptr<QApplication> application = ui::qt::StartApplication(qtArgc, qtArgv, "tempravox");
+    // The window's app ID on Wayland, and its class on X11 (the entry's StartupWMClass) whatever name
+    // the program was started under: both match it with the installed desktop entry.
     QGuiApplication::setDesktopFileName(TEMPRAVOX_APP_ID);
+    QCoreApplication::setApplicationName(TEMPRAVOX_WINDOW_CLASS);
     const std::unique_ptr<platform::Platform> os = platform::MakeMachinePlatform(ui::qt::OpenUrl);
     app::MainWindow window(*os);
-    return ui::qt::RunForm(application, window);
+    // Recorded while a unit is open, unless switched off (tempravoxctl history --recording off, or
+    // TEMPRAVOX_HISTORY=off).
+    app::WindowHistory history(window, history::DefaultStorePath(), history::HostUtcMs);
+    return ui::qt::RunForm(*application, window);
 }

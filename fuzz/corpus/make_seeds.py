@@ -94,6 +94,12 @@ write("ubx_stream", "mixed-nmea-comma", b"\x01" + cut("pyubx2-pygpsdata-MIXED.ub
 write("ubx_stream", "hostile-length-then-frame",
       b"\x00" + bytes.fromhex("b562 0107 ff7f") + frame(1, NAV_CLOCK, clock(-42)))
 
+# --- solution_dump: split point byte, then the stream: whole epochs, an epoch cut at the end, a split inside a frame
+write("solution_dump", "neo-m8n-start", b"\x80" + cut("gpsd-ublox-neo-m8n.ubx", 1200))
+write("solution_dump", "zed-f9r-sat48", b"\x40" + cut("gpsd-ublox-zed-f9r.ubx", 2000, (1, NAV_SAT)))
+write("solution_dump", "epoch-without-clock-or-sat",
+      b"\x07" + frame(1, NAV_PVT, pvt(-899999999, -1, -12)) + frame(1, NAV_PVT, pvt(1, 1, 1, valid=0x03)))
+
 # --- report_descriptor: raw descriptors
 write("report_descriptor", "unit-unnumbered", bytes.fromhex(
     "0600ff 0901 a101 1500 26ff00 7508 9540 0901 8102 0901 b102 c0"))

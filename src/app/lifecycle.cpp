@@ -47,10 +47,12 @@ void waitForBus(frmMain& form)
 bool openPickedUnit(frmMain& form)
 {
     const bool open = handlers::FindTheHid(form);
-    if (open)
+    if (open) {
+        form.observer->opened(form.unit);
         waitForReports(form);
-    else
+    } else {
         waitForBus(form);
+    }
     handlers::ShowUnitNotice(form);
     return open;
 }
@@ -62,6 +64,7 @@ void readInputReports(frmMain& form)
     handlers::WindowStream sink(form);
     if (form.unit.poll(sink) == unit::UnitError::ReadFailed) {
         // Unplugged or failing: the session has closed it, and the next ticks look for it again.
+        form.observer->closed(true);
         waitForReports(form);
         form.Timer.Interval(IntervalWithoutUnitMs);
         form.state.ConfigLoaded = false;
@@ -119,6 +122,7 @@ void SerNo_Click(frmMain& form)
     form.Timer.Enabled(false);
     if (form.unit.isOpen()) {
         form.unit.close();
+        form.observer->closed(false);
         form.Timer.Interval(IntervalWithoutUnitMs);
     }
     s.ConfigLoaded = false;
@@ -134,6 +138,7 @@ void Form_Unload(frmMain& form)
     // The receiver's messages go off again; sent only while a unit is open with its configuration read.
     handlers::SetNavigationMessageRates(form, 0);
     form.unit.close();
+    form.observer->closed(false);
     waitForReports(form);
 }
 

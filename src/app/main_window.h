@@ -5,9 +5,14 @@
 
 namespace app {
 
+class WindowHistory;
+
 class MainWindow : public window::frmMain {
 public:
     explicit MainWindow(platform::Platform& os);
+
+    // The history the program installed (see WindowHistory); nothing without one.
+    WindowHistory* history = nullptr;
 };
 
 }  // namespace app

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "cli/usage_error.h"
 #include "program_version.h"
 
 namespace cli {
@@ -41,8 +42,10 @@ std::optional<int> Parse(CLI::App& app, std::vector<std::string> args, std::ostr
         out << app.version() << '\n';
         return 0;
     } catch (const CLI::ParseError& error) {
-        err << app.get_name() << ": " << error.what() << '\n'
-            << "Try '" << app.get_name() << " --help' for more information.\n";
+        const UsageError usage = DescribeUsageError(app, error);
+        const std::string subcommand = usage.command.substr(std::min(usage.command.size(), app.get_name().size() + 1));
+        err << app.get_name() << ": " << (subcommand.empty() ? "" : subcommand + ": ") << usage.message << '\n'
+            << "Try '" << usage.command << " --help' for more information.\n";
         return ExitUsage;
     }
 }

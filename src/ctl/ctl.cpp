@@ -1,19 +1,31 @@
 #include "ctl/ctl.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 
 #include "cli/command_line.h"
+#include "cli/usage_error.h"
 #include "ctl/doctor.h"
 #include "ctl/exit_status.h"
+#if TEMPRAVOX_HAVE_HISTORY
+#include "ctl/history_commands.h"
+#endif
 #include "ctl/metrics.h"
 #include "ctl/unit_commands.h"
 #include "ctl/unit_values.h"
+#include "protocol/frequency_command.h"
 
 namespace ctl {
 
 namespace {
 
-// --output on|off and the like: a word for a flag.
+// "NAME: 'TEXT': ADVICE", the form of every value the command line refuses.
+CLI::ValidationError Refused(const std::string& name, const std::string& text, const std::string& advice)
+{
+    return CLI::ValidationError(name, "'" + text + "': " + advice);
+}
+
+// --output on|off and the like: a word for a flag, in any case.
 template <typename T>
 CLI::Option* AddChoice(CLI::App& app, const std::string& name, std::optional<T>& target,
                        std::map<std::string, T> words, const std::string& help)
@@ -21,14 +33,31 @@ CLI::Option* AddChoice(CLI::App& app, const std::string& name, std::optional<T>&
     return app.add_option_function<std::string>(
                   name,
                   [&target, words, name](const std::string& word) {
-                      const auto found = words.find(word);
+                      const auto found = words.find(CaseFolded(word));
                       if (found == words.end())
-                          throw CLI::ValidationError(name, word + ": use " + words.begin()->first + " or " +
-                                                               std::next(words.begin())->first);
+                          throw Refused(name, word, "use " + words.begin()->first + " or " +
+                                                        std::next(words.begin())->first);
                       target = found->second;
                   },
                   help)
         ->type_name(words.begin()->first + "|" + std::next(words.begin())->first);
+}
+
+// What every firmware takes, for --help and for the refusal.
+std::string FrequencyLimits()
+{
+    return "a number of hertz from " + HertzText(protocol::FractionalMin) + " up to " +
+           HertzText(protocol::FractionalLimit) + " (not included); firmware up to 1.04 takes whole hertz from " +
+           HertzText(protocol::WholeHertzMin) + " to " + HertzText(protocol::WholeHertzMax);
+}
+
+// A frequency no firmware takes is a mistake on the command line, not a refusal of the unit's.
+double FrequencyArgument(const std::string& text)
+{
+    const std::optional<double> hz = ParseHertz(text);
+    if (!hz || *hz < protocol::FractionalMin || *hz >= protocol::FractionalLimit)
+        throw Refused("--frequency", text, "use " + FrequencyLimits());
+    return *hz;
 }
 
 }  // namespace
@@ -52,7 +81,8 @@ int Run(const std::vector<std::string>& args, platform::Platform& os, std::ostre
     const auto addSerial = [&serial](CLI::App* command) {
         command->add_option_function<std::string>(
             "--serial", [&serial](const std::string& s) { serial = s; },
-            "The unit's serial number; needed when several are attached");
+            "The unit's serial number; needed when several are attached")
+            ->type_name("SERIAL");
     };
     const auto addJson = [&context](CLI::App* command, const char* what) {
         command->add_flag("--json", context.json, what);
@@ -71,8 +101,12 @@ int Run(const std::vector<std::string>& args, platform::Platform& os, std::ostre
     watch->add_option("--count", count, "Stop after this many solutions (0: never)")
         ->check(CLI::Validator(
             [](const std::string& text) {
-                const bool digits = !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
-                return digits ? std::string() : text + ": use a whole number, 0 or more";
+                // Digits alone, and no more than the count holds (beyond it the parser would take its largest).
+                std::uint64_t value = 0;
+                const char* end = text.data() + text.size();
+                const auto [stop, error] = std::from_chars(text.data(), end, value);
+                const bool whole = !text.empty() && error == std::errc() && stop == end;
+                return whole ? std::string() : "'" + text + "': use a whole number, 0 or more";
             },
             "N"));
     addJson(watch, "One JSON object per line (JSON Lines)");
@@ -80,8 +114,9 @@ int Run(const std::vector<std::string>& args, platform::Platform& os, std::ostre
     Settings settings;
     CLI::App* set = app.add_subcommand("set", "Change settings, each checked before anything is sent");
     addSerial(set);
-    set->add_option_function<double>(
-        "--frequency", [&settings](double hz) { settings.frequencyHz = hz; }, "Output frequency in hertz")
+    set->add_option_function<std::string>(
+           "--frequency", [&settings](const std::string& text) { settings.frequencyHz = FrequencyArgument(text); },
+           "Output frequency: " + FrequencyLimits())
         ->type_name("HZ");
     AddChoice<bool>(*set, "--output", settings.output, {{"on", true}, {"off", false}}, "RF output on or off");
     AddChoice<bool>(*set, "--power", settings.lowPower, {{"low", true}, {"normal", false}}, "Output power");
@@ -91,18 +126,20 @@ int Run(const std::vector<std::string>& args, platform::Platform& os, std::ostre
            [&settings](const std::string& text) {
                settings.constellations = ParseConstellations(text);
                if (!settings.constellations)
-                   throw CLI::ValidationError("--gnss", text + ": use gps, sbas, galileo, beidou, glonass or none");
+                   throw Refused("--gnss", text,
+                                 "name gps, sbas, galileo, beidou or glonass, separated by commas; none for no "
+                                 "constellation at all");
            },
-           "Constellations, separated by commas: gps, sbas, galileo, beidou, glonass; or none")
+           "Constellations, separated by commas: gps, sbas, galileo, beidou, glonass; or none (any case)")
         ->type_name("LIST");
     set->add_option_function<std::string>(
            "--model",
            [&settings](const std::string& name) {
                settings.dynamicModel = ParseDynamicModel(name);
                if (!settings.dynamicModel)
-                   throw CLI::ValidationError("--model", name + ": use stationary, portable or airborne");
+                   throw Refused("--model", name, "use stationary, portable or airborne");
            },
-           "Receiver dynamic model: stationary, portable or airborne")
+           "Receiver dynamic model: stationary, portable or airborne (any case)")
         ->type_name("NAME");
     addJson(set, "The status afterwards as one JSON object");
 
@@ -117,18 +154,41 @@ int Run(const std::vector<std::string>& args, platform::Platform& os, std::ostre
 
     CLI::App* metrics = app.add_subcommand("metrics", "Every unit's state in the Prometheus text format");
 
+#if TEMPRAVOX_HAVE_HISTORY
+    HistoryQuery query;
+    CLI::App* history = app.add_subcommand("history", "What the units did: a summary, the events or the samples of a span");
+    history->add_option_function<std::string>(
+        "--serial", [&query](const std::string& s) { query.serial = s; }, "The unit's serial number; every unit without");
+    history->add_option("--since", query.since, "Start: 24h, 7d, 90m back from now, or a UTC date 2026-12-01[T10:00]")
+        ->type_name("WHEN");
+    history->add_option_function<std::string>(
+                "--until", [&query](const std::string& s) { query.until = s; }, "End, as --since; now without")
+        ->type_name("WHEN");
+    history->add_flag("--events", query.events, "The events: losses, faults, settings changed, ...");
+    history->add_flag("--csv", query.csv, "The samples (with --events, the events) as CSV");
+    AddChoice<bool>(*history, "--recording", query.recording, {{"off", false}, {"on", true}},
+                    "Switch recording on, or off (deletes what was kept)");
+    addJson(history, "One JSON array");
+    CLI::App* record = app.add_subcommand("record", "Record every attached unit into the history, until Ctrl-C");
+#endif
+
     if (const auto exit = cli::Parse(app, args, out, err))
         return *exit;
 
     if (app.get_subcommands().empty())
-        return context.fail(ExitUsage, "a subcommand is needed: list, status, watch, set, reset, doctor or metrics "
-                                       "(see tempravoxctl --help)");
+        return context.fail(ExitUsage, "a subcommand is needed: " + cli::SubcommandList(app) + " (see tempravoxctl --help)");
     if (list->parsed())
         return List(context);
     if (doctor->parsed())
         return Doctor(context);
     if (metrics->parsed())
         return Metrics(context);
+#if TEMPRAVOX_HAVE_HISTORY
+    if (history->parsed())
+        return History(context, query);
+    if (record->parsed())
+        return Record(context);
+#endif
     if (set->parsed() && !settings.any())
         return context.fail(ExitUsage, "set: nothing to set (see tempravoxctl set --help)");
 

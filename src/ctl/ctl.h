@@ -22,9 +22,16 @@ struct User {
 
 // What the commands need beyond the platform.
 struct Environment {
-    std::filesystem::path root = "/";  // doctor reads dev/, sys/, etc/, lib/, usr/lib/, run/, proc/ below it
+    std::filesystem::path root = "/";  // doctor reads dev/, sys/, etc/, lib/, usr/, bin/, run/, proc/ below it
+    std::filesystem::path builtUdevRule;  // the udev rule of the build this program came from (absolute), if any
     User user;
+    bool errorsToTerminal = false;  // standard error is a terminal, where a person reads what scripts need not
     std::function<bool()> stopRequested = [] { return false; };  // Ctrl-C: watch ends cleanly
+    // The history stores: the user's (recorded into by record, set and reset; none when empty) and the
+    // monitor's, read beside it when it is there; and host UTC in ms for what is recorded.
+    std::string historyStore;
+    std::string systemHistoryStore;
+    std::function<std::int64_t()> utcMs;
 };
 
 // Runs `tempravoxctl args...` (the arguments after the program name); data goes to `out`, errors to

@@ -4,6 +4,7 @@
 #include <sys/xattr.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -111,6 +112,42 @@ bool AclGrants(const fs::path& node, const User& user)
     return (granted & mask & ReadWrite) == ReadWrite;
 }
 
+// USB devices with the unit's IDs, by their sysfs names ("1-2"), whether a driver gave them a node or not.
+std::vector<std::string> UnitUsbDevices(const fs::path& root)
+{
+    const auto id = [](const fs::path& file) {
+        std::string text = ReadFile(file);
+        text.erase(std::remove_if(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); }),
+                   text.end());
+        return text;
+    };
+    std::vector<std::string> devices;
+    std::error_code ignored;
+    for (const fs::directory_entry& entry : fs::directory_iterator(root / "sys/bus/usb/devices", ignored))
+        if (id(entry.path() / "idVendor") == Hex4(config::UnitVendorId) &&
+            id(entry.path() / "idProduct") == Hex4(config::UnitProductId))
+            devices.push_back(entry.path().filename().string());
+    std::sort(devices.begin(), devices.end());
+    return devices;
+}
+
+// No node: either nothing with the unit's IDs is on USB, or the HID driver left it without a node.
+Check MissingUnitCheck(const fs::path& root)
+{
+    const std::string ids = Hex4(config::UnitVendorId) + ":" + Hex4(config::UnitProductId);
+    const std::vector<std::string> devices = UnitUsbDevices(root);
+    if (!devices.empty())
+        return {"unit", false,
+                "USB device " + TerminalText(devices.front()) + " has ID " + ids +
+                    " but no hidraw node: the kernel's usbhid driver is not bound to it",
+                "sudo modprobe usbhid, then unplug the unit and plug it in again"};
+    const bool lsusb = fs::exists(root / "usr/bin/lsusb") || fs::exists(root / "bin/lsusb");
+    return {"unit", false, "no USB device with ID " + ids + " is attached (none in /sys/bus/usb/devices)",
+            "plug the unit in, or try another cable or port; " +
+                (lsusb ? "lsusb -d " + ids + " lists it once the system sees it"
+                       : std::string("then run tempravoxctl doctor again, which looks for it in /sys/bus/usb/devices"))};
+}
+
 Check HidrawCheck(const fs::path& root)
 {
     if (fs::is_directory(root / "sys/class/hidraw"))
@@ -144,7 +181,7 @@ Check NodeAccessCheck(const fs::path& root, const UnitNode& node, const User& us
     return {"access", false, shown + " (" + owner + ") may not be read and written by " + who, fix};
 }
 
-Check UdevRuleCheck(const fs::path& root)
+Check UdevRuleCheck(const fs::path& root, const fs::path& builtRule)
 {
     const std::string vendor = "idVendor}==\"" + Hex4(config::UnitVendorId) + "\"";
     const std::string product = "idProduct}==\"" + Hex4(config::UnitProductId) + "\"";
@@ -160,10 +197,18 @@ Check UdevRuleCheck(const fs::path& root)
                 return {"udev rule", true, "/" + (fs::path(folder) / entry.path().filename()).string(), ""};
         }
     }
+    const std::string apply = "sudo udevadm control --reload && sudo udevadm trigger --subsystem-match=hidraw";
+    std::error_code ignored;
+    // The rule of the build this program came from, where it still is; otherwise the installed rule's place.
+    const std::string fix =
+        !builtRule.empty() && fs::is_regular_file(builtRule, ignored)
+            ? "sudo cp '" + TerminalText(builtRule.string()) + "' /etc/udev/rules.d/ && " + apply
+            : "install the tempravox package (it installs /usr/lib/udev/rules.d/70-tempravox.rules), or install the "
+              "source build with sudo cmake --install, which writes /usr/local/lib/udev/rules.d/70-tempravox.rules; "
+              "then " + apply;
     return {"udev rule", false,
             "no udev rule for " + Hex4(config::UnitVendorId) + ":" + Hex4(config::UnitProductId) + " is installed",
-            "install the tempravox package, or: sudo cp build/packaging/70-tempravox.rules /etc/udev/rules.d/ && "
-            "sudo udevadm control --reload && sudo udevadm trigger --subsystem-match=hidraw"};
+            fix};
 }
 
 // CAP_SYS_TIME is bit 25 of the effective capabilities.
@@ -186,8 +231,25 @@ Check ClockCheck(const fs::path& root)
     const bool systemBus = fs::exists(root / "run/dbus/system_bus_socket");
     if (timedated && systemBus)
         return {"clock", true, "systemd-timedated sets the clock and asks for authorisation when it is needed", ""};
-    return {"clock", false, "neither CAP_SYS_TIME nor systemd-timedated on a system bus: the clock cannot be set",
-            "sudo apt install systemd dbus"};
+    const bool dbus = fs::exists(root / "usr/bin/dbus-daemon") || fs::exists(root / "bin/dbus-daemon") ||
+                      fs::exists(root / "usr/bin/dbus-broker");
+    const std::string rootFix = "run the program as root, or give it CAP_SYS_TIME (sudo setcap cap_sys_time+ep "
+                                "\"$(command -v tempravox)\")";
+    if (!timedated || !dbus) {
+        const std::string missing = !timedated && !dbus ? "systemd dbus" : !timedated ? "systemd" : "dbus";
+        return {"clock", false,
+                "no CAP_SYS_TIME, and " + std::string(!timedated ? "systemd-timedated" : "dbus") +
+                    (!timedated && !dbus ? " and dbus are" : " is") + " not installed: the clock cannot be set",
+                "sudo apt install " + missing + "; or " + rootFix};
+    }
+    // Both installed: what is missing is the running bus, and only systemd as init starts it and timedated.
+    if (fs::is_directory(root / "run/systemd/system"))
+        return {"clock", false, "no CAP_SYS_TIME, and the system bus is not running: timedated cannot be reached",
+                "sudo systemctl start dbus"};
+    return {"clock", false,
+            "no CAP_SYS_TIME, and systemd does not run this system (a container?): nothing starts the system bus "
+            "and timedated",
+            rootFix};
 }
 
 }  // namespace
@@ -198,15 +260,12 @@ std::vector<Check> Diagnose(const Environment& environment)
     std::vector<Check> checks{HidrawCheck(root)};
     const std::vector<UnitNode> nodes = UnitNodes(root);
     if (nodes.empty())
-        checks.push_back({"unit", false,
-                          "no hidraw node with ID " + Hex4(config::UnitVendorId) + ":" + Hex4(config::UnitProductId),
-                          "plug the unit in (lsusb lists it as " + Hex4(config::UnitVendorId) + ":" +
-                              Hex4(config::UnitProductId) + ")"});
+        checks.push_back(MissingUnitCheck(root));
     for (const UnitNode& node : nodes) {
         checks.push_back({"unit", true, node.name + ": serial number " + TerminalText(node.serial), ""});
         checks.push_back(NodeAccessCheck(root, node, environment.user));
     }
-    checks.push_back(UdevRuleCheck(root));
+    checks.push_back(UdevRuleCheck(root, environment.builtUdevRule));
     checks.push_back(ClockCheck(root));
     return checks;
 }

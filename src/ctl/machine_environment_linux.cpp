@@ -1,4 +1,5 @@
 #include "ctl/machine_environment.h"
+#include "history/store_paths.h"
 
 #include <grp.h>
 #include <pwd.h>
@@ -41,7 +42,11 @@ Environment MachineEnvironment()
 
     Environment environment;
     environment.user = CurrentUser();
+    environment.errorsToTerminal = isatty(STDERR_FILENO) == 1;
+    environment.builtUdevRule = TEMPRAVOX_BUILT_UDEV_RULE;
     environment.stopRequested = [] { return stopRequested.load(); };
+    environment.historyStore = history::DefaultStorePath();
+    environment.systemHistoryStore = history::SystemStorePath();
     return environment;
 }
 

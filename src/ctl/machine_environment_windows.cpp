@@ -1,6 +1,8 @@
 #include "ctl/machine_environment.h"
 
 #include <atomic>
+#include <cstdio>
+#include <io.h>
 
 // After the project's headers, whose constants carry the names windows.h defines as macros.
 #include <windows.h>
@@ -30,6 +32,7 @@ Environment MachineEnvironment()
     DWORD size = sizeof name;
     if (GetUserNameA(name, &size))
         environment.user.name = name;
+    environment.errorsToTerminal = _isatty(_fileno(stderr)) != 0;
     environment.stopRequested = [] { return stopRequested.load(); };
     return environment;
 }

@@ -1,6 +1,9 @@
 #include "ctl/unit_commands.h"
 
 #include "ctl/exit_status.h"
+#if TEMPRAVOX_HAVE_HISTORY
+#include "ctl/history_commands.h"
+#endif
 #include "ctl/unit_values.h"
 #include "protocol/constellations.h"
 #include "protocol/frequency_command.h"
@@ -16,6 +19,9 @@ namespace {
 constexpr std::uint32_t PollIntervalMs = 10;
 // Between the commands of one `set`, as the factory reset pauses between its commands.
 constexpr std::uint32_t PauseBetweenCommandsMs = 10;
+
+// A serial number the user typed, quoted so that an empty one shows.
+std::string AskedSerial(const std::string& serial) { return "\"" + TerminalText(serial) + "\""; }
 
 std::string SerialList(const std::vector<unit::UnitListing>& units)
 {
@@ -85,6 +91,9 @@ std::optional<std::string> RefusalOf(const Settings& s, protocol::Firmware f)
 int List(const Context& context)
 {
     const std::vector<unit::UnitListing> units = unit::ListUnits(context.os);
+    // Standard output stays empty for scripts; a person at the terminal learns why nothing came.
+    if (units.empty() && context.environment.errorsToTerminal)
+        context.err << "tempravoxctl: no unit attached (tempravoxctl doctor tells why one is not seen)\n";
     if (context.json) {
         nlohmann::json list = nlohmann::json::array();
         for (const unit::UnitListing& u : units)
@@ -111,10 +120,10 @@ std::optional<int> OpenUnit(const Context& context, const std::optional<std::str
         // A setting meant for one unit must not reach another that happens to be listed first.
         if (matches > 1)
             return context.fail(ExitNoSuchUnit, std::to_string(matches) + " attached units have serial number " +
-                                                    TerminalText(*serial) +
+                                                    AskedSerial(*serial) +
                                                     "; tempravoxctl cannot tell them apart: leave one attached");
         if (!chosen)
-            return context.fail(ExitNoSuchUnit, "no unit with serial number " + TerminalText(*serial) +
+            return context.fail(ExitNoSuchUnit, "no unit with serial number " + AskedSerial(*serial) +
                                                     " is attached" +
                                                     (units.empty() ? "" : " (attached: " + SerialList(units) + ")"));
     } else if (units.empty()) {
@@ -174,6 +183,10 @@ int Set(const Context& context, unit::UnitSession& session, const Settings& s)
 {
     if (const auto refusal = RefusalOf(s, session.firmware()))
         return context.fail(ExitRefused, *refusal + "; nothing was sent");
+#if TEMPRAVOX_HAVE_HISTORY
+    protocol::Configuration before;
+    const bool beforeRead = session.readConfiguration(before) == unit::UnitError::None;
+#endif
     bool first = true;
     const auto step = [&](auto&& apply) -> unit::UnitError {
         if (!first)
@@ -194,6 +207,12 @@ int Set(const Context& context, unit::UnitSession& session, const Settings& s)
         error = step([&] { return session.setConstellations(*s.constellations); });
     if (s.dynamicModel && error == unit::UnitError::None)
         error = step([&] { return session.setDynamicModel(*s.dynamicModel); });
+#if TEMPRAVOX_HAVE_HISTORY
+    // What did change goes into the history, also when a later setting failed.
+    protocol::Configuration after;
+    if (beforeRead && session.readConfiguration(after) == unit::UnitError::None)
+        RecordSettingChanges(context, session.serial(), history::ConfigurationChanges(before, after));
+#endif
     if (error != unit::UnitError::None)
         return Failed(context, error);
     return Status(context, session);
@@ -215,6 +234,9 @@ int Reset(const Context& context, unit::UnitSession& session, bool confirmed)
     }
     if (const unit::UnitError error = session.factoryReset(); error != unit::UnitError::None)
         return Failed(context, error);
+#if TEMPRAVOX_HAVE_HISTORY
+    RecordFactoryReset(context, session.serial());
+#endif
     return Status(context, session);
 }
 

@@ -1,6 +1,8 @@
 #include "ctl/unit_values.h"
 
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 #include <utility>
@@ -17,24 +19,8 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::pair<const char*, std::uint8_t> Constellations[] = {
-    {"gps", protocol::GnssMaskGps},         {"sbas", protocol::GnssMaskSbas},
-    {"galileo", protocol::GnssMaskGalileo}, {"beidou", protocol::GnssMaskBeiDou},
-    {"glonass", protocol::GnssMaskGlonass},
-};
-
-constexpr std::pair<const char*, std::uint8_t> DynamicModels[] = {
-    {"stationary", protocol::DynamicModelStationary},
-    {"portable", protocol::DynamicModelPortable},
-    {"airborne", protocol::DynamicModelAirborne},
-};
-
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
+using protocol::ConstellationNames;
+using protocol::DynamicModelNames;
 
 json Optional(const std::optional<std::u16string>& text)
 {
@@ -50,7 +36,7 @@ json Optional(const std::optional<T>& value)
 json ConstellationList(std::uint8_t mask)
 {
     json names = json::array();
-    for (const auto& [name, bit] : Constellations)
+    for (const auto& [name, bit] : ConstellationNames)
         if (mask & bit)
             names.push_back(name);
     return names;
@@ -59,6 +45,13 @@ json ConstellationList(std::uint8_t mask)
 std::string Fixed(double value, int decimals) { return ui::FormatFixed(value, decimals, '.'); }
 
 }  // namespace
+
+std::string CaseFolded(std::string text)
+{
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
 
 std::string TerminalText(const std::string& utf8)
 {
@@ -78,26 +71,20 @@ std::string TerminalText(const std::string& utf8)
     return shown;
 }
 
-std::string ConstellationText(std::uint8_t mask)
-{
-    std::string text;
-    for (const auto& [name, bit] : Constellations)
-        if (mask & bit)
-            text += (text.empty() ? "" : ",") + std::string(name);
-    return text.empty() ? "none" : text;
-}
-
 std::optional<std::uint8_t> ParseConstellations(const std::string& text)
 {
-    const std::string lower = Lower(text);
+    const std::string lower = CaseFolded(text);
     if (lower == "none")
         return 0;
+    // An empty list or an empty name between commas is a slip, never "no constellation".
+    if (lower.empty() || lower.back() == ',')
+        return std::nullopt;
     std::uint8_t mask = 0;
     std::stringstream names(lower);
     std::string name;
     while (std::getline(names, name, ',')) {
         bool known = false;
-        for (const auto& [known_name, bit] : Constellations)
+        for (const auto& [known_name, bit] : ConstellationNames)
             if (name == known_name) {
                 mask |= bit;
                 known = true;
@@ -108,24 +95,26 @@ std::optional<std::uint8_t> ParseConstellations(const std::string& text)
     return mask;
 }
 
-std::optional<std::string> DynamicModelName(std::uint8_t code)
-{
-    for (const auto& [name, value] : DynamicModels)
-        if (code == value)
-            return name;
-    return std::nullopt;
-}
-
 std::optional<std::uint8_t> ParseDynamicModel(const std::string& name)
 {
-    const std::string lower = Lower(name);
-    for (const auto& [known, code] : DynamicModels)
+    const std::string lower = CaseFolded(name);
+    for (const auto& [known, code] : DynamicModelNames)
         if (lower == known)
             return code;
     return std::nullopt;
 }
 
-std::string HertzText(double hertz) { return ui::FormatShortest(hertz, '.'); }
+std::optional<double> ParseHertz(const std::string& text)
+{
+    // from_chars reads no sign of its own, no hexadecimal and no spaces without being asked.
+    const std::size_t start = text.starts_with('+') ? 1 : 0;
+    double hertz = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data() + start, end, hertz, std::chars_format::general);
+    if (error != std::errc() || stop != end || !std::isfinite(hertz))
+        return std::nullopt;
+    return hertz;
+}
 
 json ListingJson(const unit::UnitListing& listing)
 {

@@ -9,25 +9,31 @@
 #include <nlohmann/json.hpp>
 
 #include "protocol/configuration_report.h"
+#include "protocol/setting_names.h"
 #include "unit/navigation.h"
 #include "unit/unit_listing.h"
 #include "unit/unit_session.h"
 
 namespace ctl {
 
+// ASCII letters in lower case: every enumerated value on the command line is taken in any case.
+std::string CaseFolded(std::string text);
+
 // Unit strings for a terminal: control characters (which could move the cursor or recolour the
 // screen) become U+FFFD.
 std::string TerminalText(const std::string& utf8);
 
-// "gps,sbas,galileo,glonass"; "none" for an empty mask.
-std::string ConstellationText(std::uint8_t mask);
-// Names separated by commas, in any case; "none" alone for no constellation. Nothing for an unknown name.
+// The setting words every face shares.
+using protocol::ConstellationText;
+using protocol::DynamicModelName;
+using protocol::HertzText;
+// Names separated by commas, in any case; "none" alone for no constellation. Nothing for an unknown or
+// empty name, and for an empty list.
 std::optional<std::uint8_t> ParseConstellations(const std::string& text);
-// "stationary", "portable", "airborne"; nothing for a code without a name.
-std::optional<std::string> DynamicModelName(std::uint8_t code);
 std::optional<std::uint8_t> ParseDynamicModel(const std::string& name);
-// Shortest text that reads back as the same value, with a point: "10000000.5".
-std::string HertzText(double hertz);
+// A decimal number as a whole ("12.5", "-5", "1e6", "+3"); nothing for anything else, hexadecimal, an
+// infinity, NaN and a number beyond a double.
+std::optional<double> ParseHertz(const std::string& text);
 
 // The JSON objects, field by field as the manual page lists them.
 nlohmann::json ListingJson(const unit::UnitListing& listing);

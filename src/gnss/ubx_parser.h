@@ -47,7 +47,8 @@ class UbxParser {
 public:
     // The longest payload a frame may declare: that of the longest message acted on, NAV-SAT with 255
     // satellites. A header claiming more is dropped at its length and the hunt for 0xB5 resumes with the
-    // next byte, so a false or hostile length hides at most this many bytes of stream.
+    // next byte, so a false or hostile length hides at most one longest frame, MaxPayload + 8 bytes, of
+    // stream.
     static constexpr std::size_t MaxPayload = NavSatMaxPayloadLength;
 
     // Consumes one stream byte; on the byte that completes a frame whose checksum passes, calls

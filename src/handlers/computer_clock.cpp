@@ -61,8 +61,10 @@ void SetClockFromPvt(window::frmMain& form, const gnss::NavPvt& pvt)
     // message took to arrive.
     time.wMilliseconds =
         static_cast<std::uint16_t>(ui::RoundHalfEven(std::max(pvt.nano, 0) / 1'000'000.0));
-    if (form.os.SetSystemTime(time))
+    if (form.os.SetSystemTime(time)) {
+        form.observer->clockSet(time);
         return;
+    }
     const std::uint32_t reason = form.os.GetLastError();
     if (reason == platform::ERROR_INVALID_PARAMETER)
         return;

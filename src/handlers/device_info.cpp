@@ -1,5 +1,6 @@
 #include "handlers/device_info.h"
 
+#include <initializer_list>
 #include <string>
 
 #include "build_config.h"
@@ -90,6 +91,18 @@ void ApplyConfiguration(frmMain& form, const protocol::Configuration& c)
         ApplyReceiverSettings(form, c);
 }
 
+// Neither a refused unit nor a missing one has settings or satellites to show: without this the window
+// went on showing the previous unit's under the new serial. The boxes change without Click, so that no
+// handler runs and nothing is sent; OUT1EN keeps the ticked start every read-back gives it.
+void ForgetPreviousUnit(frmMain& form)
+{
+    ClearSatelliteBars(form);
+    for (ui::CheckBox* box : {&form.FLL, &form.Out_power, &form.GNSS_GPS, &form.GNSS_SBAS, &form.GNSS_Galileo,
+                              &form.GNSS_BeiDou, &form.GNSS_GLONASS})
+        box->setValueWithoutClick(0);
+    form.dynmodel.Clear();
+}
+
 }  // namespace
 
 void ReadDeviceInfo(frmMain& form)
@@ -106,14 +119,18 @@ void ReadDeviceInfo(frmMain& form)
     form.Out1Freq.Enabled(false);
     form.FindFreq.Enabled(false);
     window::SetControlsEnabled(form, false);
-    if (!form.unit.isOpen())
+    if (!form.unit.isOpen()) {
+        ForgetPreviousUnit(form);
         return;
+    }
     // Disabling cleared the serial display along with the lost unit's values; the unit just opened is
     // one of those listed, and the list must stay reachable for the next switch.
     ShowSerialNumbers(form);
 
     ReadIdentity(form);
     if (protocol::IsUnsupportedFirmware(state.Firmware)) {
+        form.observer->firmwareRefused(state.Firmware);
+        ForgetPreviousUnit(form);
         ShowRefusal(form);
         return;
     }
@@ -124,8 +141,10 @@ void ReadDeviceInfo(frmMain& form)
     form.FindFreq.Enabled(true);
     // A failed read or an unknown layout applies nothing: the controls keep what they hold.
     protocol::Configuration configuration;
-    if (form.unit.readConfiguration(configuration) == unit::UnitError::None)
+    if (form.unit.readConfiguration(configuration) == unit::UnitError::None) {
         ApplyConfiguration(form, configuration);
+        form.observer->configurationRead(configuration);
+    }
     // Only now may the settings handlers send: the read-back above ran them without sending.
     state.ConfigLoaded = true;
 

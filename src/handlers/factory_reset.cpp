@@ -27,6 +27,7 @@ constexpr int CaretAtEnd = 99;
 // sends follows the controls, so the window keeps this path rather than the session's factoryReset.
 void Factory_Click(frmMain& form)
 {
+    form.observer->factoryReset();
     form.OUT1EN.Value(1);
     form.Out1Freq.Text(std::to_string(DefaultFrequencyHz));
     FindFreq_Click(form);

@@ -19,9 +19,11 @@ void FocusFrequencyBox(frmMain& form)
         form.Out1Freq.SetFocus();
 }
 
+// The colour, and the same in words for those who do not see it.
 void MarkFrequencyBox(frmMain& form, bool valid)
 {
     form.Out1Freq.BackColor(valid ? window::FrequencyValidColor : window::FrequencyInvalidColor);
+    form.Out1Freq.AccessibleDescription(valid ? "" : window::FrequencyInvalidDescription);
 }
 
 }  // namespace
@@ -32,8 +34,8 @@ void FindFreq_Click(frmMain& form)
     const std::optional<double> hertz = ui::ParseNumber(form.Out1Freq.Text(), form.runtime().DecimalSeparator);
     const bool fits = hertz && protocol::FrequencyFits(form.state.Firmware, *hertz);
     MarkFrequencyBox(form, fits);
-    if (fits && CanSendCommand(form, true))
-        (void)form.unit.setFrequency(*hertz);
+    if (fits && CanSendCommand(form, true) && form.unit.setFrequency(*hertz) == unit::UnitError::None)
+        form.observer->settingSent({.frequencyHz = *hertz});
     FocusFrequencyBox(form);
 }
 
@@ -49,8 +51,8 @@ void Out1Freq_KeyPress(frmMain& form, int keyAscii)
 void OUT1EN_Click(frmMain& form)
 {
     const bool outputOn = form.OUT1EN.Value() != 0;
-    if (CanSendCommand(form, true))
-        (void)form.unit.setOutput(outputOn);
+    if (CanSendCommand(form, true) && form.unit.setOutput(outputOn) == unit::UnitError::None)
+        form.observer->settingSent({.output = outputOn});
     form.Out1Freq.Enabled(outputOn);
     form.FindFreq.Enabled(form.Out1Freq.Enabled());
     FocusFrequencyBox(form);

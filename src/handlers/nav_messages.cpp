@@ -61,6 +61,7 @@ CaptionText UtcText(const gnss::NavPvt& pvt)
 
 void WindowStream::status(std::uint8_t flags)
 {
+    form_.observer->status(flags);
     form_.state.StatusFlags = flags;
     if (!(flags & protocol::StatusAntennaOk)) {
         form_.Status.Caption(" GPS antenna shorted");
@@ -76,6 +77,7 @@ void WindowStream::status(std::uint8_t flags)
 
 void WindowStream::pvt(const gnss::NavPvt& pvt)
 {
+    form_.observer->pvt(pvt);
     auto& s = form_.state;
     if (s.SetClockArmed && pvt.utcValid())
         SetClockFromPvt(form_, pvt);
@@ -93,9 +95,17 @@ void WindowStream::pvt(const gnss::NavPvt& pvt)
     }
 }
 
-void WindowStream::clock(const gnss::NavClock& clock) { form_.state.ClockDrift = clock.clkD; }
+void WindowStream::clock(const gnss::NavClock& clock)
+{
+    form_.observer->clock(clock);
+    form_.state.ClockDrift = clock.clkD;
+}
 
-void WindowStream::sat(const gnss::NavSat& sat) { UpdateSatelliteChart(form_, sat); }
+void WindowStream::sat(const gnss::NavSat& sat)
+{
+    form_.observer->sat(sat);
+    UpdateSatelliteChart(form_, sat);
+}
 
 void WindowStream::frame(const gnss::UbxFrame& frame, bool navigation)
 {

@@ -26,21 +26,24 @@ void dynmodel_Click(frmMain& form)
     // Recorded before the send, and kept whatever the send returns.
     form.state.DynamicModelCode = code;
     // The window's own path: also on firmware before 1.07, as the constellations.
-    (void)form.unit.send(protocol::DynamicModelCommand(code, form.unit.featureLength()));
+    if (form.unit.send(protocol::DynamicModelCommand(code, form.unit.featureLength())) == unit::UnitError::None)
+        form.observer->settingSent({.dynamicModel = code});
 }
 
 void FLL_Click(frmMain& form)
 {
-    if (CanSendOutputOption(form))
-        (void)form.unit.setFll(form.FLL.Value() != 0);
+    const bool on = form.FLL.Value() != 0;
+    if (CanSendOutputOption(form) && form.unit.setFll(on) == unit::UnitError::None)
+        form.observer->settingSent({.fll = on});
     if (form.Out1Freq.Enabled())
         form.Out1Freq.SetFocus();
 }
 
 void Out_power_Click(frmMain& form)
 {
-    if (CanSendOutputOption(form))
-        (void)form.unit.setLowPower(form.Out_power.Value() != 0);
+    const bool low = form.Out_power.Value() != 0;
+    if (CanSendOutputOption(form) && form.unit.setLowPower(low) == unit::UnitError::None)
+        form.observer->settingSent({.lowPower = low});
 }
 
 }  // namespace handlers

@@ -24,6 +24,13 @@ void emptyBar(ui::Shape& bar, float pictureHeight)
 {
     bar.Height(0);
     bar.Top(static_cast<float>(EmptyBarTop * pictureHeight));
+    bar.AccessibleValue(std::nullopt);
+}
+
+std::string decimal(int value)
+{
+    char digits[8];
+    return {digits, std::to_chars(digits, digits + sizeof digits, value).ptr};
 }
 
 std::uint8_t clampedComponent(double value)
@@ -69,8 +76,7 @@ void LayOutSatelliteChart(window::frmMain& form)
         ui::Label& label = form.CNoLbl(i);
         label.Top(line.Y1() - label.Height() / 2);
         label.Left(pixel);
-        char digits[8];
-        label.Caption({digits, std::to_chars(digits, digits + sizeof digits, 10 * (i + 1)).ptr});
+        label.Caption(decimal(10 * (i + 1)));
         label.Visible(true);
         label.ZOrder();
     }
@@ -85,7 +91,10 @@ void LayOutSatelliteChart(window::frmMain& form)
         bar.ZOrder();
         bar.FillColor(SatelliteBarColor);
         bar.BorderColor(SatelliteBarColor);
+        bar.AccessibleName("Satellite " + decimal(i + 1));
     }
+    form.Sat_average.AccessibleName("Average");
+    form.PicSat.AccessibleDescription(SatelliteChartSummary(0, 0));
 
     form.Sat_average.Left(pixel);
     form.Sat_average.Width(static_cast<float>(1.5 * s.BarWidth));
@@ -105,6 +114,7 @@ void UpdateSatelliteChart(window::frmMain& form, const gnss::NavSat& sat)
             ui::Shape& bar = form.Sat(n);
             bar.Height(static_cast<float>(block.cno) * H / FullScaleDbHz);
             bar.Top(static_cast<float>(ui::RoundHalfEven(static_cast<double>(H) - bar.Height())));
+            bar.AccessibleValue(block.cno);
             ++n;
             s.AverageCno = static_cast<std::int16_t>(s.AverageCno + block.cno);
         }
@@ -113,9 +123,10 @@ void UpdateSatelliteChart(window::frmMain& form, const gnss::NavSat& sat)
 
     for (int k = n; k < SatelliteBarCount; ++k) {
         ui::Shape& bar = form.Sat(k);
-        // A bar reading exactly 1.0 is left alone.
+        // A bar reading exactly 1.0 is left alone, but it stands for no satellite.
         if (bar.Height() != 1.0f)
             emptyBar(bar, form.PicSat.Height());
+        bar.AccessibleValue(std::nullopt);
     }
     form.runtime().DoEvents();
 
@@ -123,6 +134,7 @@ void UpdateSatelliteChart(window::frmMain& form, const gnss::NavSat& sat)
     const float H = form.PicSat.Height();
     if (n == 0) {
         form.Sat_average.Height(0);
+        form.Sat_average.AccessibleValue(std::nullopt);
     } else {
         const double sum = s.AverageCno;
         const auto quotient = static_cast<float>(sum * H / (n * static_cast<double>(FullScaleDbHz)));
@@ -131,8 +143,10 @@ void UpdateSatelliteChart(window::frmMain& form, const gnss::NavSat& sat)
         const ui::Color colour = AverageBarColor(s.AverageCno);
         form.Sat_average.FillColor(colour);
         form.Sat_average.BorderColor(colour);
+        form.Sat_average.AccessibleValue(s.AverageCno);
     }
     form.Sat_average.Top(H - form.Sat_average.Height());
+    form.PicSat.AccessibleDescription(SatelliteChartSummary(n, s.AverageCno));
 }
 
 void ClearSatelliteBars(window::frmMain& form)
@@ -142,6 +156,15 @@ void ClearSatelliteBars(window::frmMain& form)
         bar.Visible(true);
         emptyBar(bar, form.PicSat.Height());
     }
+    form.PicSat.AccessibleDescription(SatelliteChartSummary(0, 0));
+}
+
+std::string SatelliteChartSummary(int satellitesUsed, int averageCno)
+{
+    if (satellitesUsed == 0)
+        return "No satellites used";
+    return decimal(satellitesUsed) + (satellitesUsed == 1 ? " satellite" : " satellites") + " used, average "
+           + decimal(averageCno) + " dB-Hz";
 }
 
 ui::Color AverageBarColor(std::int16_t averageCno)

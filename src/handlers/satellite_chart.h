@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "gnss/nav_records.h"
 #include "ui/controls.h"
@@ -27,6 +28,9 @@ void LayOutSatelliteChart(window::frmMain& form);
 void UpdateSatelliteChart(window::frmMain& form, const gnss::NavSat& sat);
 // Empties the 32 bars; the average bar and the counters stay.
 void ClearSatelliteBars(window::frmMain& form);
+
+// What the chart shows, in words: "9 satellites used, average 39 dB-Hz".
+std::string SatelliteChartSummary(int satellitesUsed, int averageCno);
 
 // Red through yellow to green as the mean C/N0 runs from 10 to 45 dBHz.
 ui::Color AverageBarColor(std::int16_t averageCno);

@@ -35,7 +35,8 @@ void SendGnssSelection(frmMain& form)
             mask |= bit;
     form.state.GnssMask = mask;
     // The window's own path: also on firmware before 1.07 (units of major 0 keep the boxes usable).
-    (void)form.unit.send(protocol::GnssMaskCommand(mask, form.unit.featureLength()));
+    if (form.unit.send(protocol::GnssMaskCommand(mask, form.unit.featureLength())) == unit::UnitError::None)
+        form.observer->settingSent({.constellations = mask});
 }
 
 }  // namespace handlers

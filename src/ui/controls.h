@@ -73,6 +73,12 @@ public:
     void Height(float value) { set(height_, value); }
     const std::string& ToolTipText() const { return toolTip_; }
     const std::optional<Font>& font() const { return font_; }
+    // What an assistive tool is told beyond what the window shows: a name where no caption gives one,
+    // and a description kept current. Never drawn.
+    const std::string& AccessibleName() const { return accessibleName_; }
+    void AccessibleName(std::string_view text) { setText(accessibleName_, text); }
+    const std::string& AccessibleDescription() const { return accessibleDescription_; }
+    void AccessibleDescription(std::string_view text) { setText(accessibleDescription_, text); }
     // Brings the control to the front of its container's drawing order.
     void ZOrder();
     std::uint64_t zOrder() const { return zOrder_; }
@@ -87,6 +93,14 @@ protected:
         if (field == value)
             return;
         field = value;
+        notify();
+    }
+    // Keeps the text's storage: a text that changes every second allocates nothing.
+    void setText(std::string& field, std::string_view text)
+    {
+        if (field == text)
+            return;
+        field.assign(text);
         notify();
     }
     void notify()
@@ -112,6 +126,8 @@ private:
     float left_, top_, width_, height_;
     std::string toolTip_;
     std::optional<Font> font_;
+    std::string accessibleName_;
+    std::string accessibleDescription_;
     std::uint64_t zOrder_ = 0;
 };
 
@@ -120,14 +136,7 @@ public:
     Label(Form& form, const ControlRow& row) : Control(form, Kind::Label, row), caption_(row.caption) {}
 
     const std::string& Caption() const { return caption_; }
-    // Keeps the text's storage: a caption that changes every second allocates nothing.
-    void Caption(std::string_view text)
-    {
-        if (caption_ == text)
-            return;
-        caption_.assign(text);
-        notify();
-    }
+    void Caption(std::string_view text) { setText(caption_, text); }
     int BackStyle() const { return backStyle_; }  // 0 transparent, 1 opaque
     void BackStyle(int value) { set(backStyle_, value); }
     int BorderStyle() const { return borderStyle_; }  // 0 none, 1 fixed single
@@ -141,11 +150,31 @@ public:
     bool WordWrap() const { return wordWrap_; }
     void WordWrap(bool value) { set(wordWrap_, value); }
 
+    // The controls this caption names (its value, a list), for assistive tools; set once, with the table.
+    void LabelFor(Control& labelled) { labelled_.push_back(&labelled); }
+    const std::vector<Control*>& labelled() const { return labelled_; }
+    // What a click does, in words, offered to assistive tools as the label's action; and the letter that
+    // with Ctrl does the same from the keyboard anywhere in the window (0: none). Set once, with the table.
+    void Action(std::string name, char ctrlKey = 0)
+    {
+        actionName_ = std::move(name);
+        actionKey_ = ctrlKey;
+    }
+    const std::string& actionName() const { return actionName_; }
+    char actionKey() const { return actionKey_; }
+    // Its changes are news (a status line): an assistive tool is told each new caption as it comes.
+    bool live() const { return live_; }
+    void live(bool value) { live_ = value; }
+
     std::function<void()> Click;
     void userClick();
 
 private:
     std::string caption_;
+    std::vector<Control*> labelled_;
+    std::string actionName_;
+    char actionKey_ = 0;
+    bool live_ = false;
     int backStyle_ = 1;
     int borderStyle_ = 0;
     std::optional<Color> backColor_;
@@ -261,10 +290,15 @@ public:
     void FillColor(Color value) { set(fillColor_, value); }
     Color BorderColor() const { return borderColor_; }
     void BorderColor(Color value) { set(borderColor_, value); }
+    // The quantity the shape stands for (a bar's C/N0), for assistive tools; none while it stands for
+    // nothing.
+    const std::optional<double>& AccessibleValue() const { return accessibleValue_; }
+    void AccessibleValue(std::optional<double> value) { set(accessibleValue_, value); }
 
 private:
     Color fillColor_{};
     Color borderColor_{};
+    std::optional<double> accessibleValue_;
 };
 
 class Line : public Control {

@@ -42,6 +42,11 @@ public:
     std::function<void()> ShowRequested;
     void Show();
 
+    // The order Tab takes through the controls that take the focus, every one of them; left empty, the
+    // order of creation. Set once, with the table.
+    void TabOrder(std::vector<Control*> order) { tabOrder_ = std::move(order); }
+    const std::vector<Control*>& tabOrder() const { return tabOrder_; }
+
     // The text box holding the keyboard focus, if any.
     TextBox* focused() const { return focused_; }
 
@@ -58,6 +63,7 @@ private:
     Font font_;
     Runtime runtime_;
     std::vector<Control*> controls_;
+    std::vector<Control*> tabOrder_;
     std::uint64_t zCounter_ = 0;
     TextBox* focused_ = nullptr;
 };

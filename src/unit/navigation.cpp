@@ -1,6 +1,7 @@
 #include "unit/navigation.h"
 
 #include <cstdio>
+#include <iterator>
 
 namespace unit {
 
@@ -69,6 +70,12 @@ const char* FixText(std::uint8_t fixType)
     }
 }
 
+const char* SystemName(std::uint8_t gnssId)
+{
+    static constexpr const char* Names[] = {"GPS", "SBAS", "Galileo", "BeiDou", "IMES", "QZSS", "GLONASS", "NavIC"};
+    return gnssId < std::size(Names) ? Names[gnssId] : nullptr;
+}
+
 SolutionCollector::SolutionCollector(std::function<void(const NavigationSolution&)> onSolution)
     : onSolution_(std::move(onSolution))
 {
@@ -82,6 +89,14 @@ void SolutionCollector::beginEpoch(std::uint32_t iTOW)
         onSolution_(*current_);
     current_.emplace();
     current_->iTOW = iTOW;
+    hasPvt_ = false;
+}
+
+void SolutionCollector::finish()
+{
+    if (current_ && hasPvt_)
+        onSolution_(*current_);
+    current_.reset();
     hasPvt_ = false;
 }
 

@@ -42,6 +42,9 @@ struct NavigationSolution {
 
 // "none", "dead reckoning", "2d", "3d", "gnss+dead reckoning", "time only"; "unknown" otherwise.
 const char* FixText(std::uint8_t fixType);
+// The satellite system of a NAV-SAT gnssId: "GPS", "SBAS", "Galileo", "BeiDou", "IMES", "QZSS",
+// "GLONASS", "NavIC"; nothing for an id without a name.
+const char* SystemName(std::uint8_t gnssId);
 
 // Puts the three messages of an epoch together and hands on a solution once its NAV-PVT, NAV-CLOCK
 // and NAV-SAT have all come, or when the next epoch begins before they did (a solution always has its
@@ -56,6 +59,8 @@ public:
     void sat(const gnss::NavSat& message) override;
 
     std::uint8_t statusFlags() const { return statusFlags_; }
+    // At the end of a stream: hands on the epoch still waiting for a message, when it has its NAV-PVT.
+    void finish();
 
 private:
     void beginEpoch(std::uint32_t iTOW);

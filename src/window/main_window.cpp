@@ -9,6 +9,8 @@ const ui::Font SansSerif135{"Microsoft Sans Serif", 13.5};
 const ui::Font SmallFonts675{"Small Fonts", 6.75};
 
 const char* const ClockToolTip = "Click to set your computer local time from GPS";
+const char* const SetClockAction = "Set computer clock";
+const char* const OpenMapAction = "Open map";
 
 // One row of the control table.
 ui::ControlRow row(std::string name, std::string caption, float left, float top, float width, float height,
@@ -50,6 +52,12 @@ ui::Label& transparent(ui::Label& label)
 }  // namespace
 
 // The control table: name, caption, left, top, width, height (twips), font, tool tip, enabled.
+UnitObserver& NoUnitObserver()
+{
+    static UnitObserver none;
+    return none;
+}
+
 frmMain::frmMain(platform::Platform& platform)
     : ui::Form("KSQ-5528 Tempravox", 6780, 8340, ui::Font{"MS Sans Serif", 9.75}),
       os(platform),
@@ -124,6 +132,29 @@ frmMain::frmMain(platform::Platform& platform)
     GPSposition.WordWrap(true);
     transparent(UnitNotice).WordWrap(true);
     UnitNotice.Visible(false);
+
+    // For assistive tools and the keyboard: nothing here changes what the window shows.
+    Label5.LabelFor(lblProduct);
+    Label4.LabelFor(lblManuf);
+    Label3.LabelFor(lblSerialNumber);
+    Label3.LabelFor(SerNo);
+    Label2.LabelFor(lblVersion);
+    Label13.LabelFor(UTC);
+    Label12.LabelFor(GPSposition);
+    Label6.LabelFor(Status);
+    dynmodel_label.LabelFor(dynmodel);
+    Out1Freq.AccessibleName("Output frequency in hertz");
+    PicSat.AccessibleName("Satellite signal to noise ratio");
+    Image2.AccessibleName("Tempravox logo");
+    UTC.Action(SetClockAction, 'T');
+    Label13.Action(SetClockAction);
+    GPSposition.Action(OpenMapAction, 'M');
+    Label12.Action(OpenMapAction);
+    Status.live(true);
+    UnitNotice.live(true);
+    // The order of creation, which is what Tab followed in the window's first toolkit by default.
+    TabOrder({&dynmodel, &GNSS_GLONASS, &GNSS_BeiDou, &GNSS_Galileo, &GNSS_SBAS, &GNSS_GPS, &FLL, &Out_power,
+              &SerNo, &FindFreq, &Out1Freq, &Factory, &Diagnostics, &OUT1EN});
 }
 
 std::string ValueCaption(std::string_view text)

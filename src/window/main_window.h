@@ -13,6 +13,7 @@
 #include "ui/form.h"
 #include "unit/unit_session.h"
 #include "window/app_state.h"
+#include "window/unit_observer.h"
 
 namespace window {
 
@@ -28,6 +29,8 @@ public:
     // passed its checksum whether it was a navigation message the window acted on. The window itself
     // installs none.
     std::function<void(frmMain& form, const gnss::UbxFrame& frame, bool actedOn)> UbxMessageHandled;
+    // Told what the window does to its unit and hears from it; the program installs the history's.
+    UnitObserver* observer = &NoUnitObserver();
 
     // Controls, in the order the window creates them.
     ui::ComboBox dynmodel;
@@ -85,5 +88,7 @@ std::string ValueCaption(std::string_view text);
 inline constexpr ui::Color StatusBackColor{255, 128, 128};
 inline constexpr ui::Color FrequencyInvalidColor{255, 0, 0};
 inline constexpr ui::Color FrequencyValidColor{255, 255, 255};
+// The frequency box's red, in words.
+inline constexpr const char* FrequencyInvalidDescription = "Invalid frequency, not sent";
 
 }  // namespace window

@@ -654,6 +654,60 @@ TEST(UnitSwitch, ToAUnitThatIsGoneLeavesTheTicksSearching)
     EXPECT_EQ(spine.openedVersion(), 0x0107);
 }
 
+// A NAV-SAT frame with `count` satellites used at 40 dBHz, 30 degrees up.
+Bytes navSatFrame(std::size_t count)
+{
+    Bytes p(8 + 12 * count, 0);
+    p[4] = 1;
+    p[5] = static_cast<std::uint8_t>(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        p[8 + 12 * k + 1] = static_cast<std::uint8_t>(k + 1);
+        p[8 + 12 * k + 2] = 40;
+        p[8 + 12 * k + 3] = 30;
+        p[8 + 12 * k + 8] = 0x1F;  // used, quality 7, healthy
+    }
+    return sim::UbxFrame(0x01, 0x35, p);
+}
+
+TEST(UnitSwitch, ToARefusedOrMissingUnitLeavesNothingOfThePreviousOne)
+{
+    // The window leaves a unit showing its bars and its stored settings, then is pointed at a unit it
+    // refuses or at one that is gone: none of the first unit's values may stay under the other serial.
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "refused firmware" : "unit gone");
+        Spine spine;
+        sim::SimulatedUnit& other = spine.plug(U"OTHER", 0x0200);
+        sim::SimulatedUnit& shown = spine.plug(U"SHOWN", 0x0107);
+        shown.configuration().settings().fll = true;
+        shown.configuration().settings().lowPower = true;
+        shown.configuration().settings().gnssMask = 0x07;  // GPS, SBAS, Galileo
+        spine.startAndSettle();
+        shown.queueInputReport(streamReport(navSatFrame(3)));
+        spine.tick();
+        ASSERT_GT(spine.form.Sat(2).Height(), 0);
+        ASSERT_EQ(spine.form.FLL.Value(), 1);
+        ASSERT_EQ(spine.form.GNSS_Galileo.Value(), 1);
+        if (!refused)
+            spine.bus.detach(other);
+        spine.bus.clearCalls();
+
+        spine.form.SerNo.userSelect(0);
+
+        ASSERT_EQ(spine.form.unit.isOpen(), refused);
+        for (int i = 0; i < 32; ++i)
+            EXPECT_EQ(spine.form.Sat(i).Height(), 0) << "bar " << i;
+        for (const ui::CheckBox* box : {&spine.form.FLL, &spine.form.Out_power, &spine.form.GNSS_GPS,
+                                        &spine.form.GNSS_SBAS, &spine.form.GNSS_Galileo, &spine.form.GNSS_BeiDou,
+                                        &spine.form.GNSS_GLONASS}) {
+            EXPECT_EQ(box->Value(), 0);
+            EXPECT_FALSE(box->Enabled());
+        }
+        EXPECT_EQ(spine.form.dynmodel.ListCount(), 0);
+        EXPECT_TRUE(spine.sentReports().empty());
+        EXPECT_FALSE(spine.form.state.ConfigLoaded);
+    }
+}
+
 TEST(ShutDown, SwitchesTheMessagesOffOnlyOnAnAcceptedUnit)
 {
     struct Case {

@@ -58,6 +58,16 @@ protected:
         return found;
     }
 
+    // The first check of that name.
+    ctl::Check check(const std::string& name)
+    {
+        for (const ctl::Check& c : ctl::Diagnose(environment))
+            if (c.name == name)
+                return c;
+        ADD_FAILURE() << "no check " << name;
+        return {};
+    }
+
     fs::path root;
 };
 
@@ -134,6 +144,88 @@ TEST_F(Doctor, NoHidrawNoUnitNoClockRight)
     write("usr/lib/systemd/systemd-timedated", "");
     write("run/dbus/system_bus_socket", "");
     EXPECT_EQ(verdicts().back(), (std::pair<std::string, bool>{"clock", true}));
+}
+
+// Each advice fits what was found: which of systemd and dbus is missing, or that only the bus is not
+// running, or that no systemd runs the machine at all.
+TEST_F(Doctor, ClockAdviceFitsWhatIsMissing)
+{
+    struct Case {
+        const char* legend;
+        std::vector<const char*> files;  // below the root; a trailing / makes a folder
+        bool ok;
+        const char* fix;  // its start; empty: none
+    };
+    const char* timedated = "lib/systemd/systemd-timedated";
+    const char* dbus = "usr/bin/dbus-daemon";
+    const char* bus = "run/dbus/system_bus_socket";
+    const char* init = "run/systemd/system/";
+    const Case cases[] = {
+        {"timedated on a system bus", {timedated, dbus, bus, init}, true, ""},
+        {"neither installed", {}, false, "sudo apt install systemd dbus; or run the program as root"},
+        {"no systemd", {dbus, bus}, false, "sudo apt install systemd; or"},
+        {"no dbus", {timedated, init}, false, "sudo apt install dbus; or"},
+        {"both installed, the bus not running", {timedated, dbus, init}, false, "sudo systemctl start dbus"},
+        {"both installed, no systemd as init", {timedated, dbus}, false,
+         "run the program as root, or give it CAP_SYS_TIME"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        for (const char* folder : {"lib", "usr", "run"})
+            fs::remove_all(root / folder);
+        for (const std::string file : c.files) {
+            if (file.ends_with('/'))
+                fs::create_directories(root / file);
+            else
+                write(file, "");
+        }
+        const ctl::Check clock = check("clock");
+        EXPECT_EQ(clock.ok, c.ok);
+        EXPECT_EQ(clock.fix.rfind(c.fix, 0), 0u) << clock.fix;
+        if (std::string(c.fix).find("apt install") == std::string::npos) {  // nothing to install where all is
+            EXPECT_EQ(clock.fix.find("apt install"), std::string::npos) << clock.fix;
+        }
+    }
+}
+
+// No node: a unit that is not there is told from one the HID driver left without a node, and lsusb is
+// named only where it is installed.
+TEST_F(Doctor, MissingUnitAdviceTellsAbsentFromUnbound)
+{
+    ctl::Check unit = check("unit");
+    EXPECT_FALSE(unit.ok);
+    EXPECT_EQ(unit.detail, "no USB device with ID 1209:0001 is attached (none in /sys/bus/usb/devices)");
+    EXPECT_EQ(unit.fix, "plug the unit in, or try another cable or port; then run tempravoxctl doctor again, which "
+                        "looks for it in /sys/bus/usb/devices");
+    write("usr/bin/lsusb", "");
+    EXPECT_EQ(check("unit").fix, "plug the unit in, or try another cable or port; lsusb -d 1209:0001 lists it once "
+                                 "the system sees it");
+
+    // A keyboard on USB, then the unit on USB with no hidraw node.
+    write("sys/bus/usb/devices/1-1/idVendor", "046d\n");
+    write("sys/bus/usb/devices/1-1/idProduct", "c31c\n");
+    write("sys/bus/usb/devices/1-2/idVendor", "1209\n");
+    write("sys/bus/usb/devices/1-2/idProduct", "0001\n");
+    unit = check("unit");
+    EXPECT_FALSE(unit.ok);
+    EXPECT_EQ(unit.detail, "USB device 1-2 has ID 1209:0001 but no hidraw node: the kernel's usbhid driver is not "
+                           "bound to it");
+    EXPECT_EQ(unit.fix.rfind("sudo modprobe usbhid", 0), 0u) << unit.fix;
+}
+
+// The rule to copy is named by an absolute path, the build's while it is there.
+TEST_F(Doctor, UdevRuleFixNamesAnAbsolutePath)
+{
+    EXPECT_EQ(check("udev rule").fix.rfind("install the tempravox package (it installs "
+                                           "/usr/lib/udev/rules.d/70-tempravox.rules)",
+                                           0),
+              0u);
+    environment.builtUdevRule = root / "build/packaging/70-tempravox.rules";
+    EXPECT_EQ(check("udev rule").fix.rfind("install the tempravox package", 0), 0u);  // not built there
+    write("build/packaging/70-tempravox.rules", "");
+    EXPECT_EQ(check("udev rule").fix, "sudo cp '" + environment.builtUdevRule.string() +
+                                          "' /etc/udev/rules.d/ && sudo udevadm control --reload && sudo udevadm "
+                                          "trigger --subsystem-match=hidraw");
 }
 
 }  // namespace

@@ -177,6 +177,32 @@ TEST_F(SatelliteChart, BarReadingExactlyOneIsLeftStanding)
     EXPECT_EQ(form.Sat(6).Height(), 0);
 }
 
+// For assistive tools: each drawn bar and the average carry their C/N0, empty bars none, and the chart
+// sums itself up in words.
+TEST_F(SatelliteChart, BarsCarryTheirValuesAndTheChartItsSummary)
+{
+    EXPECT_EQ(form.PicSat.AccessibleDescription(), "No satellites used");
+    draw({{37}, {45, 30, false}, {41}, {40}});
+    EXPECT_EQ(form.PicSat.AccessibleDescription(), "3 satellites used, average 39 dB-Hz");
+    EXPECT_EQ(form.Sat(0).AccessibleName(), "Satellite 1");
+    EXPECT_EQ(form.Sat(0).AccessibleValue(), 37);
+    EXPECT_EQ(form.Sat(2).AccessibleValue(), 40);
+    EXPECT_EQ(form.Sat(3).AccessibleValue(), std::nullopt);
+    EXPECT_EQ(form.Sat_average.AccessibleValue(), 39);
+
+    draw({{20}});
+    EXPECT_EQ(form.PicSat.AccessibleDescription(), "1 satellite used, average 20 dB-Hz");
+    EXPECT_EQ(form.Sat(1).AccessibleValue(), std::nullopt);
+    draw({});
+    EXPECT_EQ(form.PicSat.AccessibleDescription(), "No satellites used");
+    EXPECT_EQ(form.Sat_average.AccessibleValue(), std::nullopt);
+
+    draw({{30}, {30}});
+    handlers::ClearSatelliteBars(form);
+    EXPECT_EQ(form.PicSat.AccessibleDescription(), "No satellites used");
+    EXPECT_EQ(form.Sat(0).AccessibleValue(), std::nullopt);
+}
+
 TEST_F(SatelliteChart, AverageColours)
 {
     const struct {

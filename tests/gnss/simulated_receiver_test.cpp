@@ -210,6 +210,33 @@ TEST_F(Receiver, WarmUpThenAFixAtTheScenarioPosition)
     EXPECT_GT(form.state.AverageCno, 25);
 }
 
+TEST_F(Receiver, WithoutSkyNoFixNoTimeAndNoSatelliteHeard)
+{
+    receiver = SimulatedReceiver(7, SimulatedReceiver::Sky::Hidden);
+    switchOnNavMessages(receiver);
+    runTo(20'000);
+
+    const auto pvts = framesOf(0x01, 0x07);
+    ASSERT_EQ(pvts.size(), 20u);
+    for (const HandledFrame& f : pvts) {
+        const auto pvt = gnss::DecodeNavPvt(f.payload);
+        EXPECT_EQ(f.payload[11], 0x00);  // valid: neither date nor time
+        EXPECT_EQ(f.payload[20], 0);     // fixType: none
+        EXPECT_EQ(pvt->numSV, 0);
+    }
+    for (const gnss::NavSat& sat : navSats())
+        for (std::size_t k = 0; k < sat.numSvs; ++k) {
+            EXPECT_EQ(sat.blocks[k].cno, 0);
+            EXPECT_FALSE(sat.blocks[k].svUsed());
+        }
+    EXPECT_EQ(form.UTC.Caption(), " Unknown");
+    EXPECT_EQ(form.GPSposition.Caption(), " 0.000000, 0.000000, 0");
+    EXPECT_EQ(form.state.SatellitesUsed, 0);
+    const std::string text(stream.begin(), stream.end());
+    EXPECT_NE(text.find("$GNRMC,,V,"), std::string::npos);
+    EXPECT_NE(text.find("$GNGGA,,,,,,0,00,"), std::string::npos);
+}
+
 TEST_F(Receiver, SkyAndClockChangeOverTime)
 {
     switchOnNavMessages(receiver);

@@ -51,6 +51,12 @@ const ParserCase parserCases[] = {
     {"N = 0xFFFF abandoned", {"B5 62 0A 04 FF FF " + A}, {FrameA}},
     {"hostile NAV-PVT length 0x7FFF abandoned, the frame right after it found", {"B5 62 01 07 FF 7F " + A}, {FrameA}},
     {"N = 3069, one past the longest NAV-SAT, abandoned", {"B5 62 0A 04 FD 0B " + A}, {FrameA}},
+    // The most a false header can hide: its 6 bytes, the 3068 it claims and both checksum places (its
+    // CK_A, 1D here, matching by chance): 3076 bytes from its B5.
+    {"false N = 3068 header swallows a frame starting in its CK_B place",
+     {"B5 62 0A 04 FC 0B " + repeat("00", 3068) + "15 " + A}, {}},
+    {"false N = 3068 header lets the frame 3076 bytes after its B5 through",
+     {"B5 62 0A 04 FC 0B " + repeat("00", 3068) + "15 00 " + A}, {FrameA}},
     {"runs of 0xFF between frames", {"FF FF FF FF " + A + " FF FF FF FF FF " + Z + " FF FF"}, {FrameA, FrameZ}},
     {"back to back", {A + " " + Z + " " + A}, {FrameA, FrameZ, FrameA}},
     {"truncated frame runs into the next and fails", {"B5 62 0A 04 03 00 01 " + A}, {}},

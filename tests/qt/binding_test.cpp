@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -44,7 +45,7 @@ ui::ControlRow Place(const std::string& name, float left = 150, float top = 150,
 
 // A form with one control of each kind the user can act on, and a picture box with an array in it.
 struct TestForm : ui::Form {
-    TestForm() : ui::Form("Binding", 6000, 4500, ui::Font{"MS Sans Serif", 9.75}) {}
+    TestForm() : ui::Form("Binding", 6000, 4500, ui::Font{"MS Sans Serif", 9.75}) { label.Action("Press it", 'L'); }
 
     ui::CheckBox box{*this, Place("box", 150, 150)};
     ui::ComboBox list{*this, Place("list", 150, 600)};
@@ -255,6 +256,76 @@ TEST_F(BindingTest, TypingRaisesKeyPressWithTheCharacterCodeAndEditsTheText)
     EXPECT_EQ(form.text.Text(), "1\xe9" "3456");
     EXPECT_EQ(text->text(), QString::fromUtf8("1\u00e93456"));
     EXPECT_EQ(form.text.SelStart(), text->cursorPosition());
+}
+
+// The model writes to the box only what changed: mirroring it again (a tick's colour, a focus request,
+// the same text or limit) keeps the user's selection, while a caret the model moves still moves.
+TEST_F(BindingTest, TheUsersSelectionSurvivesMirroringAndFocusRequests)
+{
+    auto* text = widget<QLineEdit>("text");
+    form.text.MaxLength(15);
+    form.text.Text("1000000000");
+    form.text.SetFocus();
+    ASSERT_TRUE(qttest::WaitUntil([text] { return text->hasFocus(); }));
+    QTest::keyClick(text, Qt::Key_End);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(text, Qt::Key_Left, Qt::ShiftModifier);
+    ASSERT_EQ(text->selectedText(), "000");
+    QSignalSpy rewritten(text, &QLineEdit::textChanged);
+
+    for (int tick = 0; tick < 5; ++tick) {
+        form.text.MaxLength(15);
+        form.text.Text("1000000000");
+        form.text.BackColor(ui::Color{255, 255, 255});
+        form.text.Enabled(true);
+        form.text.SetFocus();
+        form.label.Caption("tick " + std::to_string(tick));
+    }
+    EXPECT_EQ(text->selectedText(), "000");
+    EXPECT_EQ(rewritten.count(), 0);
+
+    QTest::keyClick(text, Qt::Key_Home, Qt::ShiftModifier);
+    EXPECT_EQ(text->selectedText(), "1000000000");
+    form.text.SelStart(2);
+    EXPECT_FALSE(text->hasSelectedText());
+    EXPECT_EQ(text->cursorPosition(), 2);
+}
+
+// A control that loses its use while it has the focus leaves it to the window, not to the next control
+// down the chain (each in turn, as the window disables them one by one).
+TEST_F(BindingTest, TheFocusOfADisabledControlGoesToTheWindow)
+{
+    auto* text = widget<QLineEdit>("text");
+    form.text.SetFocus();
+    ASSERT_TRUE(qttest::WaitUntil([text] { return text->hasFocus(); }));
+    form.text.Enabled(false);
+    EXPECT_EQ(QApplication::focusWidget(), &binding.window());
+    form.text.Enabled(true);
+    form.text.SetFocus();
+    EXPECT_TRUE(qttest::WaitUntil([text] { return text->hasFocus(); }));
+}
+
+// A label's click is its action for assistive tools, and Ctrl plus its key from anywhere in the window;
+// both are refused while the label is disabled, as a click is.
+TEST_F(BindingTest, ALabelsClickIsItsActionAndItsShortcut)
+{
+    QAccessibleInterface* label = QAccessible::queryAccessibleInterface(widget<QLabel>("label"));
+    ASSERT_NE(label, nullptr);
+    QAccessibleActionInterface* actions = label->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    ASSERT_EQ(actions->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+    const QString press = QAccessibleActionInterface::pressAction();
+    EXPECT_EQ(actions->localizedActionName(press), "Press it");
+    EXPECT_EQ(actions->keyBindingsForAction(press), QStringList{"Ctrl+L"});
+
+    actions->doAction(press);
+    QTest::keyClick(&binding.window(), Qt::Key_L, Qt::ControlModifier);
+    qttest::WaitUntil([this] { return events.size() >= 2; }, 1000);
+    form.label.Enabled(false);
+    actions->doAction(press);
+    QTest::keyClick(&binding.window(), Qt::Key_L, Qt::ControlModifier);
+    qttest::WaitUntil([] { return false; }, 100);
+    EXPECT_EQ(events, (Events{"label", "label"}));
 }
 
 TEST_F(BindingTest, LabelsShowMarkupLiterally)

@@ -2,6 +2,8 @@
 // kind, caption, place in pixels, tool tip, font and initial state; the fixed-size window.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFontInfo>
@@ -12,8 +14,10 @@
 #include <QTimer>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/main_window.h"
+#include "handlers/satellite_chart.h"
 #include "platform/null_platform.h"
 #include "qt_test_support.h"
 #include "ui/qt/qt_binding.h"
@@ -206,6 +210,67 @@ TEST_F(MainWindow, TheWindowHasAFixedSingleBorderAndOpensCentred)
     EXPECT_EQ(window.size(), QSize(452, 556)) << "the user cannot resize it";
     const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
     EXPECT_LE((window.frameGeometry().center() - screenCentre).manhattanLength(), 1);
+}
+
+// Tab takes the controls in their order of creation, and round.
+TEST_F(MainWindow, TabTakesTheControlsInTheirOrderOfCreation)
+{
+    const std::vector<std::string> reading{"SerNo", "FindFreq", "Out1Freq", "Factory", "Diagnostics", "OUT1EN",
+                                           "dynmodel", "GNSS_GLONASS", "GNSS_BeiDou", "GNSS_Galileo", "GNSS_SBAS",
+                                           "GNSS_GPS", "FLL", "Out_power"};
+    std::vector<std::string> chain;
+    QWidget* start = widget("SerNo");
+    ASSERT_NE(start, nullptr);
+    QWidget* next = start;
+    do {
+        if ((next->focusPolicy() & Qt::TabFocus) && !next->objectName().isEmpty())
+            chain.push_back(next->objectName().toStdString());
+        next = next->nextInFocusChain();
+    } while (next != start && chain.size() <= reading.size());
+    EXPECT_EQ(chain, reading);
+}
+
+// What an assistive tool reads, through Qt's accessible interfaces (the AT-SPI test reads the same from
+// outside): the window a frame with its title, captions tied both ways to their values and lists, the
+// frequency box named, the chart's bars with their C/N0 and its summary.
+TEST_F(MainWindow, AssistiveToolsReadTheWindowItsCaptionsAndTheChart)
+{
+    const auto face = [this](const char* name) { return QAccessible::queryAccessibleInterface(widget(name)); };
+    const auto related = [](QAccessibleInterface* from, QAccessible::Relation relation) {
+        std::vector<QAccessibleInterface*> found;
+        for (const auto& [other, kind] : from->relations(relation))
+            found.push_back(other);
+        return found;
+    };
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&binding.window());
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name), "KSQ-5528 Tempravox");
+
+    EXPECT_EQ(related(face("Label2"), QAccessible::Labelled), std::vector{face("lblVersion")});
+    EXPECT_EQ(related(face("lblVersion"), QAccessible::Label), std::vector{face("Label2")});
+    EXPECT_EQ(related(face("Label3"), QAccessible::Labelled), (std::vector{face("lblSerialNumber"), face("SerNo")}));
+    EXPECT_EQ(related(face("dynmodel"), QAccessible::Label), std::vector{face("dynmodel_label")});
+    EXPECT_EQ(face("Status")->role(), QAccessible::StatusBar);
+    EXPECT_EQ(face("Out1Freq")->text(QAccessible::Name), "Output frequency in hertz");
+
+    handlers::CreateSatelliteChartElements(form);
+    handlers::LayOutSatelliteChart(form);
+    gnss::NavSat sat;
+    sat.numSvs = 2;
+    sat.blocks[0] = {0, 5, 42, 30, gnss::NavSatSvUsed};
+    sat.blocks[1] = {0, 9, 36, 30, gnss::NavSatSvUsed};
+    handlers::UpdateSatelliteChart(form, sat);
+    QAccessibleInterface* chart = face("PicSat");
+    EXPECT_EQ(chart->role(), QAccessible::Chart);
+    EXPECT_EQ(chart->text(QAccessible::Description), "2 satellites used, average 39 dB-Hz");
+    std::vector<std::pair<QString, double>> bars;
+    for (int i = 0; i < chart->childCount(); ++i) {
+        QAccessibleInterface* bar = chart->child(i);
+        EXPECT_EQ(bar->parent(), chart);
+        bars.emplace_back(bar->text(QAccessible::Name), bar->valueInterface()->currentValue().toDouble());
+    }
+    const std::vector<std::pair<QString, double>> drawn{{"Average", 39}, {"Satellite 1", 42}, {"Satellite 2", 36}};
+    EXPECT_EQ(bars, drawn);
 }
 
 }  // namespace

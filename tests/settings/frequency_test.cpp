@@ -36,11 +36,14 @@ TEST_P(FrequencyText, ColoursTheBoxAndSendsTheEncodedFrequency)
 
     form->FindFreq.userClick();
 
+    // The red is said in words too; a valid entry leaves the box's tool tip as its description.
     if (row.sent.empty()) {
         EXPECT_EQ(form->Out1Freq.BackColor(), Red);
+        EXPECT_EQ(form->Out1Freq.AccessibleDescription(), window::FrequencyInvalidDescription);
         EXPECT_TRUE(received().empty());
     } else {
         EXPECT_EQ(form->Out1Freq.BackColor(), White);
+        EXPECT_EQ(form->Out1Freq.AccessibleDescription(), "");
         EXPECT_EQ(received(), std::vector<std::string>{row.sent});
     }
     EXPECT_EQ(form->Out1Freq.Text(), row.text);

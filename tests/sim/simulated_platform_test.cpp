@@ -235,11 +235,14 @@ TEST(SimulatedBus, KernelAndShellCalls)
     EXPECT_EQ(bus.nowMs(), 15u);
     EXPECT_EQ(bus.sleeps(), (std::vector<std::uint32_t>{5, 10}));
 
+    std::vector<std::uint16_t> hoursHeard;  // what the demo prints: the records accepted, and only those
+    bus.onSetSystemTime = [&](const platform::SYSTEMTIME& t) { hoursHeard.push_back(t.wHour); };
     EXPECT_TRUE(bus.SetSystemTime({2024, 2, 4, 29, 23, 59, 59, 999}));
     EXPECT_FALSE(bus.SetSystemTime({2023, 2, 3, 29, 0, 0, 0, 0}));
     EXPECT_FALSE(bus.SetSystemTime({2024, 13, 0, 1, 0, 0, 0, 0}));
     EXPECT_FALSE(bus.SetSystemTime({2024, 1, 0, 1, 24, 0, 0, 0}));
     EXPECT_EQ(bus.systemTimes().size(), 1u);
+    EXPECT_EQ(hoursHeard, std::vector<std::uint16_t>{23});
 
     bus.osVersion.dwMajorVersion = 10;
     bus.osVersion.dwBuildNumber = 19045;

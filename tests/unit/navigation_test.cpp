@@ -80,6 +80,14 @@ TEST(SolutionCollector, AnEpochWithoutClockOrSatellitesIsHandedOnWhenTheNextBegi
     collector.sat(sat);
     EXPECT_EQ(solutions.size(), 2u);  // the 2000 epoch, handed on when 5000 began
     EXPECT_EQ(solutions[1].iTOW, 2000u);
+
+    // The end of a stream hands on the epoch waiting for its other messages, once.
+    pvt.iTOW = 7000;
+    collector.pvt(pvt);
+    collector.finish();
+    collector.finish();
+    ASSERT_EQ(solutions.size(), 3u);
+    EXPECT_EQ(solutions[2].iTOW, 7000u);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // tempravox-demo: the real window on a simulated bus in real time. Four units stream from their own
-// receivers: firmware 1.04, 1.06 (showing no GPS signal) and 1.07, and one of major 2 that the window
-// refuses. The 1.07 unit is unplugged for a few seconds now and then, so losing a unit and finding one
-// can be watched. URLs the window hands to the shell are printed instead of opened.
+// receivers: firmware 1.04, 1.06 (its antenna sees no sky: no GPS signal, no fix, no satellite heard)
+// and 1.07, and one of major 2 that the window refuses. The 1.07 unit is unplugged for a few seconds now
+// and then, so losing a unit and finding one can be watched. URLs the window hands to the shell are
+// printed instead of opened, and so is the time it would set the computer's clock to.
 //
 //   tempravox-demo [--one-unit]
 //
@@ -11,13 +12,16 @@
 
 #include "cli/command_line.h"
 #include <QTimer>
+#include <cstdio>
 #include <iostream>
 #include <memory>
 #include <string>
 
 #include "app/main_window.h"
+#include "platform/linux/os_release.h"
+#include "sim/demo_units.h"
 #include "sim/simulated_platform.h"
-#include "sim/simulated_receiver.h"
+#include "ui/qt/display_start.h"
 #include "ui/qt/qt_binding.h"
 
 namespace {
@@ -25,29 +29,14 @@ namespace {
 constexpr int UnplugEveryMs = 20000;
 constexpr int UnpluggedForMs = 3000;
 
-struct DemoUnit {
-    const char32_t* serial;
-    std::uint16_t versionNumber;
-    std::uint32_t frequencyHz;
-    std::uint8_t statusFlags;
-    std::uint32_t seed;
-};
-
-sim::SimulatedUnit& attach(sim::SimulatedPlatform& bus, const DemoUnit& demo)
+// 2024-02-29 00:00:05.000
+std::string SystemTimeText(const platform::SYSTEMTIME& t)
 {
-    sim::UnitDescription description = sim::UnitOfThisBuild();
-    description.versionNumber = demo.versionNumber;
-    description.serial = demo.serial;
-    description.manufacturer = U"Tempravox demo";
-    description.product = U"KSQ-5528 Tempravox";
-    sim::UnitSettings settings;
-    settings.frequencyHz = demo.frequencyHz;
-    sim::SimulatedUnit& unit = bus.attach(description, settings);
-    unit.statusFlags = demo.statusFlags;
-    unit.setReceiver(std::make_unique<sim::SimulatedReceiver>(demo.seed));
-    const std::u32string serial = demo.serial;
-    unit.onBlink = [serial] { std::clog << std::string(serial.begin(), serial.end()) << " blinks its front light" << std::endl; };
-    return unit;
+    char text[64];  // room for every field at its widest
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u.%03u", unsigned{t.wYear}, unsigned{t.wMonth},
+                  unsigned{t.wDay}, unsigned{t.wHour}, unsigned{t.wMinute}, unsigned{t.wSecond},
+                  unsigned{t.wMilliseconds});
+    return text;
 }
 
 }  // namespace
@@ -64,26 +53,27 @@ int main(int argc, char* argv[])
         return *status;
 
     int qtArgc = 1;
-    QApplication application(qtArgc, argv);
+    const std::unique_ptr<QApplication> application = ui::qt::StartApplication(qtArgc, argv, "tempravox-demo");
 
     sim::SimulatedPlatform bus(sim::SimulatedPlatform::ClockMode::RealTime);
     bus.limitCallLog(100);
     bus.onShellExecute = [](const std::string& url) { std::cout << url << std::endl; };
-    // A Windows 10 workstation, for the diagnostics page.
-    bus.osVersion.dwMajorVersion = 10;
-    bus.osVersion.dwMinorVersion = 0;
-    bus.osVersion.dwBuildNumber = 19045;
-    bus.osVersion.dwPlatformId = 2;
-    bus.osVersion.wProductType = 1;
+    // The computer's clock stays as it is: the demo says what the window would set it to.
+    bus.onSetSystemTime = [](const platform::SYSTEMTIME& t) {
+        std::cout << "would set the computer's clock to " << SystemTimeText(t) << " UTC" << std::endl;
+    };
+    // The diagnostics page names this machine's system, as the program does.
+    bus.osDescription = platform::DescribeThisSystem();
 
-    const std::uint8_t ok = sim::StatusAntennaOk | sim::StatusGpsSignalOk;
-    // The window opens the unit enumerated last, so the refused one comes first.
-    if (!oneUnit) {
-        attach(bus, {U"TVX200D", 0x0200, 10000000, ok, 200});
-        attach(bus, {U"TVX104A", 0x0104, 10000000, ok, 104});
-        attach(bus, {U"TVX106B", 0x0106, 25000000, sim::StatusAntennaOk, 106});
+    sim::SimulatedUnit* unit = nullptr;
+    for (const sim::DemoUnit& demo : sim::DemoUnits(oneUnit)) {
+        unit = &sim::AttachDemoUnit(bus, demo);
+        const std::u32string serial = demo.serial;
+        unit->onBlink = [serial] {
+            std::clog << std::string(serial.begin(), serial.end()) << " blinks its front light" << std::endl;
+        };
     }
-    sim::SimulatedUnit& unplugged = attach(bus, {U"TVX107C", 0x0107, 100000000, ok, 107});
+    sim::SimulatedUnit& unplugged = *unit;  // the 1.07 unit, attached last
 
     QTimer unplugTimer;
     QObject::connect(&unplugTimer, &QTimer::timeout, [&] {
@@ -97,5 +87,5 @@ int main(int argc, char* argv[])
     unplugTimer.start(UnplugEveryMs);
 
     app::MainWindow window(bus);
-    return ui::qt::RunForm(application, window);
+    return ui::qt::RunForm(*application, window);
 }

@@ -5,19 +5,20 @@
 
 namespace ubxdump {
 
+// Keys are the program's own names, which need no escaping.
 JsonLine& JsonLine::begin(std::string_view name)
 {
-    out_ += '{';
-    string(name);
-    out_ += ':';
+    out_ += "{\"";
+    out_ += name;
+    out_ += "\":";
     return *this;
 }
 
 JsonLine& JsonLine::key(std::string_view name)
 {
-    out_ += ',';
-    string(name);
-    out_ += ':';
+    out_ += ",\"";
+    out_ += name;
+    out_ += "\":";
     return *this;
 }
 
@@ -25,19 +26,25 @@ JsonLine& JsonLine::string(std::string_view text)
 {
     static constexpr char Hex[] = "0123456789abcdef";
     out_ += '"';
-    for (const char c : text) {
+    // Runs that need no escape go in whole.
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         const auto u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
+        if (c != '"' && c != '\\' && u >= 0x20)
+            continue;
+        out_.append(text.data() + run, i - run);
+        run = i + 1;
+        if (u >= 0x20) {
             out_ += '\\';
             out_ += c;
-        } else if (u < 0x20) {
+        } else {
             out_ += "\\u00";
             out_ += Hex[u >> 4];
             out_ += Hex[u & 0xF];
-        } else {
-            out_ += c;
         }
     }
+    out_.append(text.data() + run, text.size() - run);
     out_ += '"';
     return *this;
 }
@@ -65,6 +72,28 @@ JsonLine& JsonLine::number(float value)
     return *this;
 }
 
+JsonLine& JsonLine::fixed(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return null();
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    out_.append(text, result.ptr);
+    return *this;
+}
+
+JsonLine& JsonLine::boolean(bool value)
+{
+    out_ += value ? "true" : "false";
+    return *this;
+}
+
+JsonLine& JsonLine::null()
+{
+    out_ += "null";
+    return *this;
+}
+
 JsonLine& JsonLine::beginArray()
 {
     out_ += '[';
@@ -81,6 +110,12 @@ JsonLine& JsonLine::element(bool first)
 JsonLine& JsonLine::endArray()
 {
     out_ += ']';
+    return *this;
+}
+
+JsonLine& JsonLine::close()
+{
+    out_ += '}';
     return *this;
 }
 

@@ -1,6 +1,7 @@
-// ubxdump [FILE]: what the window makes of a raw UBX byte stream (FILE, or standard input), as JSON
-// lines. Exit status 0; 2 when the input cannot be read or the command line is wrong; 1 when standard
-// output cannot be written.
+// ubxdump [--window-view] [FILE|-]: what a raw UBX byte stream (FILE, or standard input) says, as JSON
+// lines: one per navigation solution, or with --window-view what the window shows of each message.
+// Exit status 0; 1 when standard output cannot be written; 2 when the input cannot be read or the
+// command line is wrong; 3 when the input held no UBX frame at all.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,38 +10,25 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "tools/ubxdump/solution_dump.h"
 #include "tools/ubxdump/stream_dump.h"
 
 namespace {
 
-constexpr int ExitUnreadable = 2;
 constexpr int ExitUnwritable = 1;
+constexpr int ExitUnreadable = 2;
+constexpr int ExitNoFrame = 3;
 
-int fail(const char* what, const char* name, int error, int status = ExitUnreadable)
+int fail(const char* what, const std::string& name, int error, int status = ExitUnreadable)
 {
-    std::fprintf(stderr, "ubxdump: %s %s: %s\n", what, name, std::strerror(error));
+    std::fprintf(stderr, "ubxdump: %s %s: %s\n", what, name.c_str(), std::strerror(error));
     return status;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+template <typename Dump>
+int Decode(std::FILE* input, const std::string& name)
 {
-    CLI::App options;
-    cli::Describe(options, "ubxdump",
-                  "Decodes a raw UBX receiver byte stream as the tempravox window does and prints\n"
-                  "one JSON line per navigation message it acts on, then the frame count.");
-    std::string file;
-    options.add_option("FILE", file, "The byte stream (default: standard input)");
-    if (const auto status = cli::Parse(options, argc, argv))
-        return *status;
-
-    const char* name = file.empty() ? "standard input" : file.c_str();
-    std::FILE* input = file.empty() ? stdin : std::fopen(file.c_str(), "rb");
-    if (!input)
-        return fail("cannot open", name, errno);
-
-    ubxdump::StreamDump dump(std::cout);
+    Dump dump(std::cout);
     std::vector<std::uint8_t> chunk(64 * 1024);
     std::size_t count;
     // Once a write has failed there is no point reading on.
@@ -54,5 +42,41 @@ int main(int argc, char** argv)
     dump.finish();
     std::cout.flush();
     // errno still holds the failed write's reason: standard output goes through stdio's stdout.
-    return std::cout ? 0 : fail("cannot write", "standard output", errno, ExitUnwritable);
+    if (!std::cout)
+        return fail("cannot write", "standard output", errno, ExitUnwritable);
+    if (dump.frames() == 0) {
+        std::fprintf(stderr, "ubxdump: no UBX frame found in %s\n", name.c_str());
+        return ExitNoFrame;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    CLI::App options;
+    cli::Describe(options, "ubxdump",
+                  "Decodes a raw UBX receiver byte stream and prints one JSON line per navigation\n"
+                  "solution, then the frame count. See ubxdump(1) for every field.");
+    std::string file;
+    bool windowView = false;
+    const CLI::Option* fileOption =
+        options.add_option("FILE", file, "The byte stream; - or none: standard input")->type_name("FILE|-");
+    options.add_flag("--window-view", windowView,
+                     "One line per NAV-PVT, NAV-CLOCK and NAV-SAT: what the tempravox window shows of it");
+    if (const auto status = cli::Parse(options, argc, argv))
+        return *status;
+    if (fileOption->count() > 0 && file.empty()) {
+        std::fprintf(stderr, "ubxdump: the file name is empty; give a file, or - for standard input\n"
+                             "Try 'ubxdump --help' for more information.\n");
+        return cli::ExitUsage;
+    }
+
+    const bool standardInput = file.empty() || file == "-";
+    const std::string name = standardInput ? "standard input" : file;
+    std::FILE* input = standardInput ? stdin : std::fopen(file.c_str(), "rb");
+    if (!input)
+        return fail("cannot open", name, errno);
+    return windowView ? Decode<ubxdump::StreamDump>(input, name) : Decode<ubxdump::SolutionDump>(input, name);
 }

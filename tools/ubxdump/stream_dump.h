@@ -32,6 +32,7 @@ public:
     void finish();
 
     window::frmMain& form() { return window_.form; }
+    std::uint64_t frames() const { return frames_; }
 
 private:
     void writeMessage(std::uint8_t msgId);

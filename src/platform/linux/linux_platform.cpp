@@ -5,8 +5,6 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <sstream>
 #include <string_view>
 
 #include "platform/linux/hotplug_cache.h"
@@ -364,21 +362,7 @@ NTSTATUS LinuxPlatform::RtlGetVersion(RTL_OSVERSIONINFOEXW& info)
     return STATUS_SUCCESS;
 }
 
-std::optional<std::string> LinuxPlatform::DescribeOperatingSystem()
-{
-    std::optional<std::string> distribution;
-    for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
-        std::ifstream file(path);
-        if (!file)
-            continue;
-        std::ostringstream text;
-        text << file.rdbuf();
-        distribution = DistributionName(text.str());
-        break;
-    }
-    utsname names{};
-    return LinuxDescription(distribution, uname(&names) == 0 ? names.release : "");
-}
+std::optional<std::string> LinuxPlatform::DescribeOperatingSystem() { return DescribeThisSystem(); }
 
 std::intptr_t LinuxPlatform::ShellExecuteA(void*, const char* operation, const char* file, const char*, const char*,
                                            int)

@@ -1,6 +1,10 @@
 #include "platform/linux/os_release.h"
 
+#include <sys/utsname.h>
+
+#include <fstream>
 #include <map>
+#include <sstream>
 
 namespace platform {
 
@@ -69,6 +73,22 @@ std::string LinuxDescription(const std::optional<std::string>& distribution, std
     if (!kernelRelease.empty())
         kernel += " " + std::string(kernelRelease);
     return distribution ? *distribution + ", " + kernel : kernel;
+}
+
+std::string DescribeThisSystem()
+{
+    std::optional<std::string> distribution;
+    for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
+        std::ifstream file(path);
+        if (!file)
+            continue;
+        std::ostringstream text;
+        text << file.rdbuf();
+        distribution = DistributionName(text.str());
+        break;
+    }
+    utsname names{};
+    return LinuxDescription(distribution, uname(&names) == 0 ? names.release : "");
 }
 
 }  // namespace platform

@@ -15,4 +15,7 @@ std::optional<std::string> DistributionName(std::string_view osRelease);
 // "Debian GNU/Linux 12 (bookworm), Linux 6.1.0-18-amd64"; the parts that are known.
 std::string LinuxDescription(const std::optional<std::string>& distribution, std::string_view kernelRelease);
 
+// LinuxDescription of this machine: /etc/os-release (else /usr/lib/os-release) and uname's release.
+std::string DescribeThisSystem();
+
 }  // namespace platform

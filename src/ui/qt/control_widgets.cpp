@@ -20,16 +20,26 @@ int Pixels(float twips) { return static_cast<int>(std::lround(static_cast<double
 
 namespace {
 
-// Place, size (never below zero), Enabled and Visible.
+// Place, size (never below zero), Enabled, Visible, and what assistive tools are told.
 void MirrorPlacement(QWidget& widget, const Control& control)
 {
     const QRect place(Pixels(control.Left()), Pixels(control.Top()), std::max(0, Pixels(control.Width())),
                       std::max(0, Pixels(control.Height())));
     if (widget.geometry() != place)
         widget.setGeometry(place);
+    // Qt would hand the focus down the chain, to each control as the window disables them one by one,
+    // and leave it nowhere; the window holds it instead until a handler gives it back.
+    if ((!control.Enabled() || !control.Visible()) && widget.hasFocus())
+        widget.window()->setFocus(Qt::OtherFocusReason);
     widget.setEnabled(control.Enabled());
     if (widget.isHidden() == control.Visible())
         widget.setVisible(control.Visible());
+    const QString name = ToQString(control.AccessibleName());
+    if (widget.accessibleName() != name)
+        widget.setAccessibleName(name);
+    const QString description = ToQString(control.AccessibleDescription());
+    if (widget.accessibleDescription() != description)
+        widget.setAccessibleDescription(description);
 }
 
 Qt::Alignment HorizontalAlignment(Alignment alignment)
@@ -184,6 +194,9 @@ void TextBoxWidget::takeUserEdit()
     const std::string edited = ToModelText(text());
     if (edited != box_.Text())
         box_.userEdit(edited);
+    // The caret is where the user put it: the model follows without the box placing it again, which
+    // would drop the selection the user is making.
+    selStartSeen_ = caret;
     box_.SelStart(caret);
     if (cursorPosition() != box_.SelStart()) {
         const QSignalBlocker blocker(this);
@@ -204,8 +217,13 @@ void TextBoxWidget::mirror()
 {
     const QSignalBlocker blocker(this);
     MirrorPlacement(*this, box_);
-    setMaxLength(box_.MaxLength() > 0 ? box_.MaxLength() : 32767);
-    setAlignment(HorizontalAlignment(box_.alignment()) | Qt::AlignVCenter);
+    // Only what changed: a new maximum length writes the whole text again, and drops the selection.
+    const int maxLength = box_.MaxLength() > 0 ? box_.MaxLength() : 32767;
+    if (this->maxLength() != maxLength)
+        setMaxLength(maxLength);
+    const Qt::Alignment aligned = HorizontalAlignment(box_.alignment()) | Qt::AlignVCenter;
+    if (alignment() != aligned)
+        setAlignment(aligned);
     QPalette colours = QApplication::palette(this);
     if (box_.BackColor())
         colours.setColor(QPalette::Base, ToQColor(*box_.BackColor()));
@@ -218,10 +236,10 @@ void TextBoxWidget::mirror()
         setText(shown);
         placeCaret = true;
     }
+    // The focus comes with the caret where it was: a box that keeps the focus keeps its selection.
     if (box_.focusRequests() != focusRequestsSeen_) {
         focusRequestsSeen_ = box_.focusRequests();
         setFocus(Qt::OtherFocusReason);
-        placeCaret = true;
     }
     if (placeCaret) {
         selStartSeen_ = box_.SelStart();

@@ -44,6 +44,7 @@ class LabelWidget : public QLabel {
 public:
     LabelWidget(Label& label, QWidget* parent);
     void mirror();
+    Label& label() const { return label_; }
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -94,7 +95,7 @@ private:
     void takeUserEdit();
 
     TextBox& box_;
-    // What was last mirrored, so the caret moves only when the model moves it.
+    // What was last mirrored, so the caret moves only when the model moves it, and the selection stays.
     std::uint64_t focusRequestsSeen_ = 0;
     int selStartSeen_ = -1;
 };
@@ -116,6 +117,7 @@ public:
     PictureBoxWidget(PictureBox& picture, QWidget* parent);
     void mirror();
     QWidget* innerArea() const { return inner_; }
+    PictureBox& picture() const { return picture_; }
 
 private:
     PictureBox& picture_;
@@ -127,6 +129,7 @@ class ShapeWidget : public QWidget {
 public:
     ShapeWidget(Shape& shape, QWidget* parent);
     void mirror();
+    Shape& shape() const { return shape_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

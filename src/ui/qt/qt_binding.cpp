@@ -2,7 +2,6 @@
 
 #include <clocale>
 
-#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -13,8 +12,11 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "ui/qt/accessibility.h"
 #include "ui/qt/control_widgets.h"
+#include "ui/qt/form_window.h"
 #include "ui/qt/fonts.h"
+#include "ui/qt/keyboard.h"
 #include "ui/qt/model_text.h"
 #include "ui/qt/pictures.h"
 #include "ui/qt/quit_signals.h"
@@ -22,31 +24,6 @@
 namespace ui::qt {
 
 namespace {
-
-// A fixed single border: a title with only the close box, and a size the user cannot change.
-constexpr Qt::WindowFlags FixedSingleBorder = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                                              Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                                              Qt::MSWindowsFixedSizeDialogHint;
-
-// The window goes only once its Unload handler has run: a close request is handed to the model.
-class FormWindow : public QWidget {
-public:
-    FormWindow() : QWidget(nullptr, FixedSingleBorder) {}
-    std::function<void()> closeRequested;
-    bool closeAllowed = false;
-
-protected:
-    void closeEvent(QCloseEvent* event) override
-    {
-        if (closeAllowed) {
-            event->accept();
-            return;
-        }
-        event->ignore();
-        if (closeRequested)
-            closeRequested();
-    }
-};
 
 // A yield lets the toolkit run unless it ran moments ago: the window yields once per satellite of a
 // chart update and once at the end of every poll tick, microseconds after the event loop delivered
@@ -207,9 +184,13 @@ Binding::Binding(Form& form) : impl_(std::make_unique<Impl>(*this, form))
     window.setFixedSize(Pixels(form.ClientWidth()), Pixels(form.ClientHeight()));
     window.closeRequested = [impl = impl_.get()] { impl->requestClose(); };
 
+    InstallAccessibleInterfaces();
     for (Control* control : form.controls())
         impl_->bind(*control);
     impl_->stackAsLoaded();
+    ApplyTabOrder(form, window);
+    AddActionShortcuts(form, window);
+    TieCaptions(form, window);
     form.ControlCreated = [impl = impl_.get()](Control& control) {
         impl->bind(control);
         impl->bringToFront(impl->entries.at(&control).view);

@@ -75,19 +75,6 @@ namespace {
 
 constexpr UINT_PTR SubclassId = 1;
 
-// Place, size (never below zero), Enabled and Visible.
-void MirrorPlacement(const ControlView& view, const Resources& resources, int extraHeight = 0)
-{
-    const Control& control = *view.control;
-    const Scale& scale = resources.scale;
-    const int width = std::max(0, scale.pixels(control.Width()));
-    const int height = std::max(0, scale.pixels(control.Height())) + extraHeight;
-    SetWindowPos(view.window, nullptr, scale.pixels(control.Left()), scale.pixels(control.Top()), width, height,
-                 SWP_NOZORDER | SWP_NOACTIVATE);
-    EnableWindow(view.window, control.Enabled());
-    ShowWindow(view.window, control.Visible() ? SW_SHOWNA : SW_HIDE);
-}
-
 void MirrorCaption(HWND window, const std::string& caption)
 {
     const std::wstring wanted = ToWide(caption);
@@ -97,6 +84,31 @@ void MirrorCaption(HWND window, const std::string& caption)
     shown.resize(static_cast<std::size_t>(length));
     if (shown != wanted)
         SetWindowTextW(window, wanted.c_str());
+}
+
+// Place, size (never below zero), Enabled, Visible, and the name label's text.
+void MirrorPlacement(const ControlView& view, const Resources& resources, int extraHeight = 0)
+{
+    const Control& control = *view.control;
+    // Windows would leave the focus with a window that can no longer take input; the form takes it
+    // until a handler gives it back.
+    if ((!control.Enabled() || !control.Visible()) && GetFocus() == view.window)
+        SetFocus(resources.formWindow);
+    const Scale& scale = resources.scale;
+    const int width = std::max(0, scale.pixels(control.Width()));
+    const int height = std::max(0, scale.pixels(control.Height())) + extraHeight;
+    SetWindowPos(view.window, nullptr, scale.pixels(control.Left()), scale.pixels(control.Top()), width, height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    EnableWindow(view.window, control.Enabled());
+    ShowWindow(view.window, control.Visible() ? SW_SHOWNA : SW_HIDE);
+    // What the control's look says beyond its name (the frequency box's red) goes with the name, as
+    // standard controls carry no description of their own.
+    if (view.nameLabel != nullptr) {
+        std::string name = view.name;
+        if (!control.AccessibleDescription().empty())
+            name += ", " + control.AccessibleDescription();
+        MirrorCaption(view.nameLabel, name);
+    }
 }
 
 std::wstring WindowText(HWND window)
@@ -187,14 +199,21 @@ int CharacterCode(WPARAM character)
     return character > 0xff ? '?' : static_cast<int>(character);
 }
 
+// What was last mirrored, so the caret moves only when the model moves it, and the selection stays.
+struct TextBoxShown {
+    std::uint64_t focusRequests = 0;
+    int selStart = -1;
+};
+
 struct TextBoxInput {
     ControlView* view;
     TextBox* box;
+    std::shared_ptr<TextBoxShown> shown;
 };
 
 // Text first, as the caret position is clamped to the model's text; taking the text may rewrite the
 // box (a character the code page lacks), which puts the caret back where the user left it.
-void TakeUserEdit(ControlView& view, TextBox& box)
+void TakeUserEdit(ControlView& view, TextBox& box, TextBoxShown& shown)
 {
     if (view.mirroring)
         return;
@@ -203,6 +222,9 @@ void TakeUserEdit(ControlView& view, TextBox& box)
     const std::string edited = ToModelText(WindowText(view.window));
     if (edited != box.Text())
         box.userEdit(edited);
+    // The caret is where the user put it: the model follows without the box placing it again, which
+    // would drop the selection the user is making.
+    shown.selStart = static_cast<int>(caret);
     box.SelStart(static_cast<int>(caret));
 }
 
@@ -225,7 +247,7 @@ LRESULT CALLBACK TextBoxKeys(HWND window, UINT message, WPARAM wParam, LPARAM lP
         if (wParam == '\r')
             return 0;
         const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
-        TakeUserEdit(*input->view, *input->box);
+        TakeUserEdit(*input->view, *input->box, *input->shown);
         return result;
     }
     case WM_KEYDOWN:
@@ -234,7 +256,7 @@ LRESULT CALLBACK TextBoxKeys(HWND window, UINT message, WPARAM wParam, LPARAM lP
         // The caret moves with arrows, Home, End and the mouse, and the model follows it.
         const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
         if (message != WM_MOUSEMOVE || (wParam & MK_LBUTTON) != 0)
-            TakeUserEdit(*input->view, *input->box);
+            TakeUserEdit(*input->view, *input->box, *input->shown);
         return result;
     }
     case WM_NCDESTROY:
@@ -266,13 +288,14 @@ void MakeTextBox(ControlView& view, Resources& resources)
     // Created with its alignment: not every edit control takes a new one later.
     view.window = CreateChild(L"EDIT", ES_AUTOHSCROLL | WS_TABSTOP | AlignmentStyle(box.alignment()), WS_EX_CLIENTEDGE,
                               view.container, resources);
-    SetWindowSubclass(view.window, TextBoxKeys, SubclassId, reinterpret_cast<DWORD_PTR>(new TextBoxInput{&view, &box}));
-    // What was last mirrored, so the caret moves only when the model moves it.
-    auto focusRequestsSeen = std::make_shared<std::uint64_t>(0);
-    auto selStartSeen = std::make_shared<int>(-1);
-    view.mirror = [&view, &box, &resources, focusRequestsSeen, selStartSeen] {
+    auto shown = std::make_shared<TextBoxShown>();
+    SetWindowSubclass(view.window, TextBoxKeys, SubclassId,
+                      reinterpret_cast<DWORD_PTR>(new TextBoxInput{&view, &box, shown}));
+    view.mirror = [&view, &box, &resources, shown] {
         MirrorPlacement(view, resources);
-        SendMessageW(view.window, EM_SETLIMITTEXT, box.MaxLength() > 0 ? box.MaxLength() : 32767, 0);
+        const int limit = box.MaxLength() > 0 ? box.MaxLength() : 32767;
+        if (static_cast<int>(SendMessageW(view.window, EM_GETLIMITTEXT, 0, 0)) != limit)
+            SendMessageW(view.window, EM_SETLIMITTEXT, static_cast<WPARAM>(limit), 0);
         const LONG_PTR style = GetWindowLongPtrW(view.window, GWL_STYLE);
         const LONG_PTR aligned = (style & ~static_cast<LONG_PTR>(ES_LEFT | ES_CENTER | ES_RIGHT)) | AlignmentStyle(box.alignment());
         if (aligned != style) {
@@ -287,25 +310,25 @@ void MakeTextBox(ControlView& view, Resources& resources)
             InvalidateRect(view.window, nullptr, TRUE);
         }
 
-        bool placeCaret = box.SelStart() != *selStartSeen;
-        const std::wstring shown = ToWide(box.Text());
-        if (WindowText(view.window) != shown) {
-            SetWindowTextW(view.window, shown.c_str());
+        bool placeCaret = box.SelStart() != shown->selStart;
+        const std::wstring text = ToWide(box.Text());
+        if (WindowText(view.window) != text) {
+            SetWindowTextW(view.window, text.c_str());
             placeCaret = true;
         }
-        if (box.focusRequests() != *focusRequestsSeen) {
-            *focusRequestsSeen = box.focusRequests();
+        // The focus comes with the caret where it was: a box that keeps the focus keeps its selection.
+        if (box.focusRequests() != shown->focusRequests) {
+            shown->focusRequests = box.focusRequests();
             SetFocus(view.window);
-            placeCaret = true;
         }
         if (placeCaret) {
-            *selStartSeen = box.SelStart();
+            shown->selStart = box.SelStart();
             SendMessageW(view.window, EM_SETSEL, static_cast<WPARAM>(box.SelStart()), box.SelStart());
         }
     };
-    view.command = [&view, &box](WORD code) {
+    view.command = [&view, &box, shown](WORD code) {
         if (code == EN_CHANGE)
-            TakeUserEdit(view, box);
+            TakeUserEdit(view, box, *shown);
     };
 }
 
@@ -328,7 +351,15 @@ void MakeCommandButton(ControlView& view, Resources& resources)
 void MakePictureBox(ControlView& view, Resources& resources)
 {
     view.window = CreateChild(resources.containerClass, WS_CLIPCHILDREN, WS_EX_CLIENTEDGE, view.container, resources);
-    view.mirror = [&view, &resources] { MirrorPlacement(view, resources); };
+    // Its window text, never drawn, names it for assistive tools, with what it shows in words.
+    view.mirror = [&view, &resources] {
+        MirrorPlacement(view, resources);
+        const Control& picture = *view.control;
+        std::string text = picture.AccessibleName();
+        if (!picture.AccessibleDescription().empty())
+            text += (text.empty() ? "" : ": ") + picture.AccessibleDescription();
+        MirrorCaption(view.window, text);
+    };
 }
 
 // The timer runs while Enabled with a positive Interval; a new Interval restarts it. Its id is the
@@ -348,6 +379,24 @@ void MakeTimer(ControlView& view, Resources& resources)
             SetTimer(resources.formWindow, id, static_cast<UINT>(wanted), nullptr);
         *runningMs = wanted;
     };
+}
+
+// The name a box or list does not give itself: its accessible name, or the caption that labels it.
+std::string NameFromOutside(const Control& control)
+{
+    if (control.kind() != Kind::TextBox && control.kind() != Kind::ComboBox)
+        return {};
+    if (!control.AccessibleName().empty())
+        return control.AccessibleName();
+    for (const Control* other : control.form().controls()) {
+        if (other->kind() != Kind::Label)
+            continue;
+        const auto& caption = static_cast<const Label&>(*other);
+        for (const Control* labelled : caption.labelled())
+            if (labelled == &control)
+                return caption.Caption();
+    }
+    return {};
 }
 
 }  // namespace
@@ -386,6 +435,10 @@ std::unique_ptr<ControlView> CreateView(Control& control, HWND container, Resour
     if (view->window != nullptr) {
         SendMessageW(view->window, WM_SETFONT, reinterpret_cast<WPARAM>(view->font), FALSE);
         SetToolTip(resources, *view, RECT{});
+        view->name = NameFromOutside(control);
+        if (!view->name.empty())
+            view->nameLabel = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_NOPREFIX, 0, 0, 0, 0,
+                                              container, nullptr, GetModuleHandleW(nullptr), nullptr);
     }
     Mirror(*view);
     return view;

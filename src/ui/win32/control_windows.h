@@ -56,6 +56,10 @@ private:
 struct ControlView {
     Control* control = nullptr;
     HWND window = nullptr;     // none for lightweight controls and timers
+    // An empty-sized static just before the window in z-order, whose text names the control for
+    // assistive tools (as a label before a control names it); none where the control names itself.
+    HWND nameLabel = nullptr;
+    std::string name;  // its text, before any description
     HWND container = nullptr;  // the window it lies in (the form's or a picture box's)
     HFONT font = nullptr;
     std::function<void()> mirror;              // copies every property of the control into the Win32 side

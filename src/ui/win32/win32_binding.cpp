@@ -39,9 +39,26 @@ int ScreenDpi()
 }
 
 HWND dialogWindow = nullptr;  // the form whose dialog keys (Tab, arrows between boxes) the loop serves
+std::vector<Label*> actionLabels;  // its labels with an action key
+
+// Ctrl plus a label's action key clicks it, wherever in the window the focus is.
+bool ActionShortcut(const MSG& message)
+{
+    if (message.message != WM_KEYDOWN || GetKeyState(VK_CONTROL) >= 0 || dialogWindow == nullptr
+        || (message.hwnd != dialogWindow && !IsChild(dialogWindow, message.hwnd)))
+        return false;
+    for (Label* label : actionLabels)
+        if (message.wParam == static_cast<WPARAM>(label->actionKey())) {
+            label->userClick();
+            return true;
+        }
+    return false;
+}
 
 void Dispatch(MSG& message)
 {
+    if (ActionShortcut(message))
+        return;
     if (dialogWindow != nullptr && IsDialogMessageW(dialogWindow, &message))
         return;
     TranslateMessage(&message);
@@ -71,6 +88,7 @@ struct Binding::Impl {
     void changed(ControlView& view);
     void invalidate(const ControlView& view, const RECT& place);
     void stackAsLoaded();
+    void applyTabOrder();
     void bringToFront(ControlView& view);
     void show();
     void showMessage(const MessageBoxRequest& request);
@@ -193,12 +211,29 @@ void Binding::Impl::stackAsLoaded()
     long long rank = 0;
     for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
         ControlView& view = *views.at(*it);
-        if (view.window != nullptr)
+        if (view.window != nullptr) {
             SetWindowPos(view.window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-        else
+            if (view.nameLabel != nullptr)
+                SetWindowPos(view.nameLabel, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        } else
             view.stackRank = ++rank;
     }
     topRank = rank;
+}
+
+// Tab follows the z-order of the child windows: the form's Tab order on top, each control just after
+// the static that names it. The windows that take the focus overlap none of the others.
+void Binding::Impl::applyTabOrder()
+{
+    HWND previous = HWND_TOP;
+    for (const Control* control : form.tabOrder()) {
+        const ControlView& view = *views.at(control);
+        for (const HWND placed : {view.nameLabel, view.window})
+            if (placed != nullptr) {
+                SetWindowPos(placed, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+                previous = placed;
+            }
+    }
 }
 
 // To the front of its own layer: a lightweight control stays below the windows beside it.
@@ -329,6 +364,7 @@ LRESULT Binding::Impl::handle(HWND target, UINT message, WPARAM wParam, LPARAM l
     case WM_DESTROY:
         if (target == window) {
             dialogWindow = nullptr;
+            actionLabels.clear();
             PostQuitMessage(0);
         }
         break;
@@ -345,9 +381,13 @@ Binding::Binding(Form& form) : impl_(std::make_unique<Impl>(*this, form))
     impl_->createWindow();
     dialogWindow = impl_->window;
 
-    for (Control* control : form.controls())
+    for (Control* control : form.controls()) {
         impl_->bind(*control);
+        if (control->kind() == Kind::Label && static_cast<Label*>(control)->actionKey() != 0)
+            actionLabels.push_back(static_cast<Label*>(control));
+    }
     impl_->stackAsLoaded();
+    impl_->applyTabOrder();
     form.ControlCreated = [impl = impl_.get()](Control& control) {
         impl->bind(control);
         impl->bringToFront(*impl->views.at(&control));
@@ -374,8 +414,10 @@ Binding::~Binding()
         impl_->closeAllowed = true;
         DestroyWindow(impl_->window);
     }
-    if (dialogWindow == impl_->window)
+    if (dialogWindow == impl_->window) {
         dialogWindow = nullptr;
+        actionLabels.clear();
+    }
 }
 
 HWND Binding::window() const { return impl_->window; }

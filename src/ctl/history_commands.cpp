@@ -1,0 +1,425 @@
+#include "ctl/history_commands.h"
+
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <memory>
+
+#include <nlohmann/json.hpp>
+
+#include "ctl/exit_status.h"
+#include "ctl/unit_values.h"
+#include "history/recorder.h"
+#include "history/store.h"
+#include "unit/unit_listing.h"
+#include "unit/unit_session.h"
+#include "unit/unit_strings.h"
+
+namespace ctl {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr std::uint32_t PollIntervalMs = 10;
+constexpr std::int64_t RescanIntervalMs = 2000;
+constexpr const char* Face = "tempravoxctl";
+
+std::int64_t NowMs(const Context& context)
+{
+    return context.environment.utcMs ? context.environment.utcMs() : history::HostUtcMs();
+}
+
+// "2026-12-01T10:00:00.000Z"
+std::string UtcText(std::int64_t ms)
+{
+    const std::int64_t seconds = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
+    const auto t = static_cast<std::time_t>(seconds);
+    std::tm utc{};
+#ifdef _WIN32
+    gmtime_s(&utc, &t);
+#else
+    gmtime_r(&t, &utc);
+#endif
+    char text[96];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(ms - seconds * 1000));
+    return text;
+}
+
+// UTC text for many times in order, as UtcText gives it: the date is worked out once a day.
+class UtcWriter {
+public:
+    void append(std::string& line, std::int64_t ms)
+    {
+        const std::int64_t dayMs = ms - ((ms % 86400000) + 86400000) % 86400000;
+        if (dayMs != dayMs_) {
+            dayMs_ = dayMs;
+            date_ = UtcText(dayMs).substr(0, 11);  // "2026-12-01T"
+        }
+        const std::int64_t inDay = ms - dayMs;
+        char time[12] = {};
+        const auto two = [&](int at, std::int64_t value) {
+            time[at] = static_cast<char>('0' + value / 10);
+            time[at + 1] = static_cast<char>('0' + value % 10);
+        };
+        two(0, inDay / 3600000);
+        time[2] = ':';
+        two(3, inDay / 60000 % 60);
+        time[5] = ':';
+        two(6, inDay / 1000 % 60);
+        time[8] = '.';
+        const std::int64_t milli = inDay % 1000;
+        time[9] = static_cast<char>('0' + milli / 100);
+        two(10, milli % 100);
+        line += date_;
+        line.append(time, sizeof time);
+        line += 'Z';
+    }
+
+private:
+    std::int64_t dayMs_ = -1;
+    std::string date_;
+};
+
+// A CSV field: quoted, with quotes doubled, when it holds a comma, a quote or a line break.
+std::string CsvField(const std::string& text)
+{
+    if (text.find_first_of(",\"\r\n") == std::string::npos)
+        return text;
+    std::string quoted = "\"";
+    for (const char c : text)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
+// Days since 1970-01-01 of a civil date (proleptic Gregorian).
+std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const auto yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+// The stores a face reads: the user's and the monitor's, where each can be opened.
+struct Stores {
+    std::vector<std::unique_ptr<history::Store>> open;
+
+    explicit Stores(const Environment& environment)
+    {
+        for (const std::string& path : {environment.historyStore, environment.systemHistoryStore}) {
+            if (!path.empty())  // one that cannot be read has no units
+                open.push_back(std::make_unique<history::Store>(path, history::StoreOptions{.readOnly = true}));
+        }
+    }
+
+    // Every unit with the store that holds most of it in the span (the monitor's and the user's may
+    // both have recorded it; their figures are not added, so nothing counts twice).
+    std::map<std::u16string, const history::Store*> units(std::int64_t fromMs, std::int64_t toMs) const
+    {
+        std::map<std::u16string, const history::Store*> found;
+        std::map<std::u16string, std::int64_t> recorded;
+        for (const auto& store : open)
+            for (const std::u16string& serial : store->units()) {
+                const std::int64_t seconds = store->summary(serial, fromMs, toMs).secondsRecorded;
+                if (!found.contains(serial) || seconds > recorded[serial]) {
+                    found[serial] = store.get();
+                    recorded[serial] = seconds;
+                }
+            }
+        return found;
+    }
+};
+
+json SummaryJson(const std::string& serial, const history::Summary& s)
+{
+    return json{{"serial", serial},
+                {"from", UtcText(s.fromMs)},
+                {"to", UtcText(s.toMs)},
+                {"lockedPercent", s.lockedPercent},
+                {"secondsRecorded", s.secondsRecorded},
+                {"losses", s.losses},
+                {"longestLossSeconds", static_cast<double>(s.longestLossMs) / 1000.0},
+                {"lastLoss", s.lastLossUtcMs ? json(UtcText(*s.lastLossUtcMs)) : json(nullptr)}};
+}
+
+json EventJson(const std::string& serial, const history::Event& e)
+{
+    return json{{"serial", serial},
+                {"utc", UtcText(e.utcMs)},
+                {"kind", history::EventKindName(e.kind)},
+                {"durationSeconds", static_cast<double>(e.durationMs) / 1000.0},
+                {"count", e.count},
+                {"detail", e.detail},
+                {"face", e.face}};
+}
+
+// A number with up to `decimals` decimals, as a spreadsheet reads it; empty for no value.
+void AppendNumber(std::string& line, const std::optional<double>& value, int decimals)
+{
+    line += ',';
+    if (!value)
+        return;
+    char text[40];
+    const auto result = std::to_chars(text, text + sizeof text, *value, std::chars_format::fixed, decimals);
+    line.append(text, result.ptr);
+}
+
+void AppendFlag(std::string& line, const std::optional<bool>& value)
+{
+    line += ',';
+    if (value)
+        line += *value ? '1' : '0';
+}
+
+constexpr const char* SampleCsvHeader = "utc,serial,antenna_ok,signal_ok,fix_valid,satellites,cno_dbhz,"
+                                        "drift_ns_per_s,latitude,longitude,altitude_m,output_on,frequency_hz,"
+                                        "low_power,fll\n";
+
+void WriteSamplesCsv(const Context& context, const history::Store& store, const std::u16string& serial,
+                     std::int64_t fromMs, std::int64_t toMs)
+{
+    const std::string serialField = CsvField(TerminalText(unit::Utf8(serial)));
+    std::string line;
+    UtcWriter utc;
+    store.forEachSample(serial, fromMs, toMs, [&](const history::Sample& s) {
+        line.clear();
+        utc.append(line, s.utcMs);
+        line += ',';
+        line += serialField;
+        AppendFlag(line, s.antennaOk);
+        AppendFlag(line, s.signalOk);
+        AppendFlag(line, s.fixValid);
+        AppendNumber(line, s.satellitesUsed ? std::optional<double>(*s.satellitesUsed) : std::nullopt, 0);
+        AppendNumber(line, s.cnoDbHz, 1);
+        AppendNumber(line, s.driftNsPerS, 3);
+        AppendNumber(line, s.latitudeDeg, 7);
+        AppendNumber(line, s.longitudeDeg, 7);
+        AppendNumber(line, s.altitudeM, 3);
+        AppendFlag(line, s.outputOn);
+        AppendNumber(line, s.frequencyHz, 3);
+        AppendFlag(line, s.lowPower);
+        AppendFlag(line, s.fll);
+        line += '\n';
+        context.out.write(line.data(), static_cast<std::streamsize>(line.size()));
+        return true;
+    });
+}
+
+int SetRecording(const Context& context, bool on)
+{
+    if (context.environment.historyStore.empty())
+        return context.fail(ExitUsage, "history: there is no history store for this user (HOME is not set)");
+    history::Store store(context.environment.historyStore);
+    store.setRecordingEnabled(on);
+    context.out << (on ? "History recording is on.\n" : "History recording is off; what was kept is deleted.\n");
+    return ExitOk;
+}
+
+// Opens the user's store for writing; nothing when it cannot be written.
+std::unique_ptr<history::Store> WritableStore(const Context& context)
+{
+    if (context.environment.historyStore.empty())
+        return nullptr;
+    auto store = std::make_unique<history::Store>(context.environment.historyStore);
+    if (!store->writable())
+        return nullptr;
+    return store;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> ParseWhen(const std::string& text, std::int64_t nowMs)
+{
+    if (text.size() >= 2 && text.find_first_not_of("0123456789", 0) == text.size() - 1) {
+        std::int64_t amount = 0;
+        if (std::from_chars(text.data(), text.data() + text.size() - 1, amount).ec != std::errc() ||
+            amount > 100000)
+            return std::nullopt;
+        const std::map<char, std::int64_t> unitMs{{'s', 1000}, {'m', 60000}, {'h', 3600000}, {'d', 86400000}};
+        const auto unitFound = unitMs.find(text.back());
+        if (unitFound == unitMs.end())
+            return std::nullopt;
+        return nowMs - amount * unitFound->second;
+    }
+    int year = 0;
+    unsigned month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    char tail = 0;
+    const int fields = std::sscanf(text.c_str(), "%4d-%2u-%2uT%2u:%2u:%2u%c", &year, &month, &day, &hour, &minute,
+                                   &second, &tail);
+    const bool shape = (fields == 3 && text.size() == 10) || (fields == 5 && text.size() == 16) ||
+                       (fields == 6 && text.size() == 19);
+    if (!shape || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    return ((DaysFromCivil(year, month, day) * 24 + hour) * 60 + minute) * 60000LL + second * 1000LL;
+}
+
+int History(const Context& context, const HistoryQuery& query)
+{
+    if (query.recording)
+        return SetRecording(context, *query.recording);
+    const std::int64_t nowMs = NowMs(context);
+    const auto fromMs = ParseWhen(query.since, nowMs);
+    const auto toMs = query.until ? ParseWhen(*query.until, nowMs) : std::optional<std::int64_t>(nowMs);
+    if (!fromMs || !toMs)
+        return context.fail(ExitUsage, "history: " + (fromMs ? *query.until : query.since) +
+                                           ": use a span back from now (24h, 7d, 90m) or a UTC date (2026-12-01, "
+                                           "2026-12-01T10:00)");
+    if (*fromMs >= *toMs)
+        return context.fail(ExitUsage, "history: --since must come before --until");
+
+    const Stores stores(context.environment);
+    auto units = stores.units(*fromMs, *toMs);
+    if (query.serial) {
+        const auto found = std::find_if(units.begin(), units.end(),
+                                        [&](const auto& u) { return unit::Utf8(u.first) == *query.serial; });
+        if (found == units.end())
+            return context.fail(ExitNoSuchUnit, "history: nothing was recorded of unit " + TerminalText(*query.serial));
+        units = {*found};
+    }
+    if (units.empty() && !query.csv)
+        return context.fail(ExitNoSuchUnit, "history: nothing recorded yet (tempravoxctl record, the window or the "
+                                             "monitor record while a unit is open)");
+
+    if (query.csv && !query.events) {
+        context.out << SampleCsvHeader;
+        for (const auto& [serial, store] : units)
+            WriteSamplesCsv(context, *store, serial, *fromMs, *toMs);
+        return ExitOk;
+    }
+    if (query.events) {
+        if (query.csv)
+            context.out << "utc,serial,kind,duration_s,count,detail,face\n";
+        json all = json::array();
+        for (const auto& [serial, store] : units) {
+            const std::string shown = TerminalText(unit::Utf8(serial));
+            for (const history::Event& e : store->events(serial, *fromMs, *toMs)) {
+                if (context.json) {
+                    all.push_back(EventJson(shown, e));
+                } else if (query.csv) {
+                    char duration[32];
+                    std::snprintf(duration, sizeof duration, "%.3f", static_cast<double>(e.durationMs) / 1000.0);
+                    context.out << UtcText(e.utcMs) << ',' << CsvField(shown) << ',' << history::EventKindName(e.kind)
+                                << ',' << duration << ',' << e.count << ',' << CsvField(TerminalText(e.detail)) << ','
+                                << CsvField(e.face) << '\n';
+                } else {
+                    context.out << UtcText(e.utcMs) << "  " << shown << "  " << history::EventKindName(e.kind);
+                    if (e.durationMs > 0)
+                        context.out << "  " << static_cast<double>(e.durationMs) / 1000.0 << " s";
+                    if (e.count > 1)
+                        context.out << "  x" << e.count;
+                    if (!e.detail.empty())
+                        context.out << "  " << TerminalText(e.detail);
+                    context.out << "  (" << e.face << ")\n";
+                }
+            }
+        }
+        if (context.json)
+            context.out << all.dump() << '\n';
+        return ExitOk;
+    }
+    json all = json::array();
+    for (const auto& [serial, store] : units) {
+        const std::string shown = TerminalText(unit::Utf8(serial));
+        const history::Summary summary = store->summary(serial, *fromMs, *toMs);
+        if (context.json)
+            all.push_back(SummaryJson(shown, summary));
+        else
+            context.out << shown << ": " << history::SummaryText(summary, nowMs) << '\n';
+    }
+    if (context.json)
+        context.out << all.dump() << '\n';
+    return ExitOk;
+}
+
+int Record(const Context& context)
+{
+    if (context.environment.historyStore.empty())
+        return context.fail(ExitUsage, "record: there is no history store for this user (HOME is not set)");
+    history::Store store(context.environment.historyStore);
+    struct Recording {
+        std::unique_ptr<unit::UnitSession> session;
+        std::unique_ptr<history::Recorder> recorder;
+        std::unique_ptr<history::RecordingSink> sink;
+    };
+    std::map<std::u16string, Recording> recordings;
+    const auto tellNotices = [&] {
+        for (std::string notice = store.takeNotice(); !notice.empty(); notice = store.takeNotice())
+            context.err << "tempravoxctl: " << notice << '\n';
+    };
+    tellNotices();
+    if (!store.recordingEnabled())
+        return context.fail(ExitUsage, "record: history recording is off (tempravoxctl history --recording on)");
+    const auto clock = [&context] { return NowMs(context); };
+    std::int64_t lastScanMs = -RescanIntervalMs;
+    while (!context.environment.stopRequested()) {
+        if (NowMs(context) - lastScanMs >= RescanIntervalMs) {
+            lastScanMs = NowMs(context);
+            for (const unit::UnitListing& listing : unit::ListUnits(context.os)) {
+                if (listing.openProblem != unit::OpenProblem::None || recordings.contains(listing.serial))
+                    continue;
+                Recording r;
+                r.session = std::make_unique<unit::UnitSession>(context.os);
+                if (r.session->open(listing.serial) != unit::UnitError::None ||
+                    r.session->setNavigationMessageRates(1) != unit::UnitError::None)
+                    continue;
+                r.recorder = std::make_unique<history::Recorder>(store, listing.serial, Face, clock);
+                const std::string shown = TerminalText(unit::Utf8(listing.serial));
+                r.recorder->onEvent = [&context, shown](const history::Event& e) {
+                    context.out << UtcText(e.utcMs) << "  " << shown << "  " << history::EventKindName(e.kind) << '\n';
+                    context.out.flush();
+                };
+                protocol::Configuration configuration;
+                r.recorder->opened();
+                if (r.session->readConfiguration(configuration) == unit::UnitError::None)
+                    r.recorder->outputState({configuration.outputEnabled, configuration.frequencyHz(),
+                                             configuration.lowPower.value_or(false), configuration.fll.value_or(false)});
+                r.sink = std::make_unique<history::RecordingSink>(*r.recorder);
+                recordings.emplace(listing.serial, std::move(r));
+            }
+        }
+        for (auto it = recordings.begin(); it != recordings.end();) {
+            Recording& r = it->second;
+            if (r.session->poll(*r.sink) != unit::UnitError::None) {
+                r.recorder->gone("read failed");
+                it = recordings.erase(it);
+                continue;
+            }
+            r.recorder->tick();
+            ++it;
+        }
+        tellNotices();
+        context.os.Sleep(PollIntervalMs);
+    }
+    for (auto& [serial, r] : recordings)
+        r.recorder->gone("recording stopped");
+    tellNotices();
+    return ExitOk;
+}
+
+void RecordSettingChanges(const Context& context, const std::u16string& serial,
+                          const std::vector<history::SettingChange>& changes)
+{
+    if (changes.empty())
+        return;
+    const auto store = WritableStore(context);
+    if (!store)
+        return;
+    for (const history::SettingChange& change : changes)
+        (void)store->appendEvent(serial, history::SettingChangedEvent(NowMs(context), change, Face));
+}
+
+void RecordFactoryReset(const Context& context, const std::u16string& serial)
+{
+    const auto store = WritableStore(context);
+    if (store)
+        (void)store->appendEvent(serial, {NowMs(context), history::EventKind::FactoryReset, 0, 1, 0, NowMs(context),
+                                          {}, Face});
+}
+
+}  // namespace ctl

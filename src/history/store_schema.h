@@ -1,0 +1,43 @@
+// The store's schema as numbered migrations, and how a sample is laid into a row: integers in fixed
+// units (C/N0 in 0.1 dB-Hz, drift in 0.001 ns/s, position in 1e-7 degree and mm, frequency in mHz), so
+// a row stays small.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "history/history_values.h"
+#include "history/sqlite_db.h"
+
+namespace history::schema {
+
+inline constexpr int CurrentVersion = 1;
+
+// Brings a store of `version` (0: new, empty) to CurrentVersion, one numbered step at a time, in the
+// caller's transaction.
+void Migrate(sql::Database& db, int version);
+
+// Sample flag bits.
+inline constexpr std::int64_t FlagAntennaOk = 1;
+inline constexpr std::int64_t FlagSignalOk = 2;
+inline constexpr std::int64_t FlagFixValid = 4;
+inline constexpr std::int64_t FlagLocked = FlagAntennaOk | FlagSignalOk | FlagFixValid;
+inline constexpr std::int64_t FlagOutputKnown = 8;
+inline constexpr std::int64_t FlagOutputOn = 16;
+inline constexpr std::int64_t FlagLowPower = 32;
+inline constexpr std::int64_t FlagFll = 64;
+
+inline constexpr double CnoScale = 10;
+inline constexpr double DriftScale = 1000;
+inline constexpr double DegreeScale = 1e7;
+inline constexpr double AltitudeScale = 1000;
+inline constexpr double FrequencyScale = 1000;
+
+std::int64_t SampleFlags(const Sample& sample);
+std::optional<std::int64_t> Scaled(const std::optional<double>& value, double scale);
+// The samples of a unit in [?2, ?3), in time order, and a row of it back into a sample.
+inline constexpr const char* SelectSamples = "SELECT t, flags, sats, cno, drift, lat, lon, alt, freq FROM sample"
+                                             " WHERE unit = ?1 AND t >= ?2 AND t < ?3 ORDER BY t";
+Sample SampleFromRow(const sql::Statement& row, int first);
+
+}  // namespace history::schema

@@ -1,0 +1,173 @@
+// tempravoxctl history and record on the simulated bus and its virtual clock, and the events set and
+// reset leave in the user's store.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "ctl/exit_status.h"
+#include "ctl/history_commands.h"
+#include "ctl_run.h"
+#include "history/recorder.h"
+#include "history/store.h"
+#include "sim/simulated_receiver.h"
+
+namespace {
+
+using nlohmann::json;
+
+// 2026-12-01T00:00:00Z, when the bus's clock stands at 0.
+constexpr std::int64_t BusStartMs = 1796083200000LL;
+
+class HistoryCommands : public ctl_test::CtlOnBus {
+protected:
+    HistoryCommands()
+        : folder(std::filesystem::temp_directory_path() / ("tempravox-ctl-history-" + std::to_string(getpid())))
+    {
+        std::filesystem::remove_all(folder);
+        environment.historyStore = (folder / "user" / "history.sqlite").string();
+        environment.systemHistoryStore = (folder / "system" / "history.sqlite").string();
+        environment.utcMs = [this] { return BusStartMs + static_cast<std::int64_t>(bus.nowMs()); };
+    }
+    ~HistoryCommands() override { std::filesystem::remove_all(folder); }
+
+    // `record` for about `seconds` of the bus's clock.
+    ctl_test::Result recordFor(int seconds)
+    {
+        const std::uint64_t endMs = bus.nowMs() + static_cast<std::uint64_t>(seconds) * 1000;
+        environment.stopRequested = [this, endMs] { return bus.nowMs() >= endMs; };
+        ctl_test::Result result = run({"record"});
+        environment.stopRequested = [] { return false; };
+        bus.advance(1000);  // history reads up to now, the last event just before
+        return result;
+    }
+
+    std::filesystem::path folder;
+};
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+TEST_F(HistoryCommands, RecordThenSummaryEventsAndCsv)
+{
+    attach(U"TVX1").setReceiver(std::make_unique<sim::SimulatedReceiver>(7));
+    const ctl_test::Result recorded = recordFor(60);
+    EXPECT_EQ(recorded.status, ctl::ExitOk);
+    EXPECT_NE(recorded.out.find("TVX1  unit-opened"), std::string::npos);
+    EXPECT_NE(recorded.out.find("TVX1  unit-gone"), std::string::npos);
+
+    const ctl_test::Result summary = run({"history", "--since", "1h"});
+    EXPECT_EQ(summary.status, ctl::ExitOk);
+    EXPECT_EQ(summary.out.substr(0, 13), "TVX1: Locked ");
+    EXPECT_NE(summary.out.find("recorded in the last 1 hour"), std::string::npos);
+
+    const ctl_test::Result events = run({"history", "--events", "--json"});
+    ASSERT_EQ(events.status, ctl::ExitOk);
+    const json list = json::parse(events.out);
+    ASSERT_GE(list.size(), 2u);
+    EXPECT_EQ(list.front()["kind"], "unit-opened");
+    EXPECT_EQ(list.front()["face"], "tempravoxctl");
+    EXPECT_EQ(list.front()["utc"].get<std::string>().substr(0, 10), "2026-12-01");
+    EXPECT_EQ(list.back()["kind"], "unit-gone");
+
+    const ctl_test::Result csv = run({"history", "--serial", "TVX1", "--since", "2026-12-01", "--csv"});
+    ASSERT_EQ(csv.status, ctl::ExitOk);
+    const auto lines = Lines(csv.out);
+    ASSERT_GE(lines.size(), 55u);
+    EXPECT_EQ(lines[0].substr(0, 30), "utc,serial,antenna_ok,signal_o");
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        ASSERT_EQ(std::count(lines[i].begin(), lines[i].end(), ','), 14) << lines[i];
+    EXPECT_EQ(lines[1].substr(0, 30), "2026-12-01T00:00:00.000Z,TVX1,");
+    // The receiver has its fix after its warm-up: satellites, C/N0 and the position are there.
+    EXPECT_NE(lines.back().find(",47.3768870,8.5416940,"), std::string::npos) << lines.back();
+}
+
+TEST_F(HistoryCommands, SetAndResetLeaveTheirEvents)
+{
+    attach(U"TVX2");
+    ASSERT_EQ(run({"set", "--frequency", "10000000.5", "--output", "off"}).status, ctl::ExitOk);
+    ASSERT_EQ(run({"reset", "--yes"}).status, ctl::ExitOk);
+    const ctl_test::Result events = run({"history", "--events", "--csv"});
+    ASSERT_EQ(events.status, ctl::ExitOk);
+    const auto lines = Lines(events.out);
+    ASSERT_EQ(lines.size(), 4u) << events.out;
+    EXPECT_EQ(lines[0], "utc,serial,kind,duration_s,count,detail,face");
+    EXPECT_NE(lines[1].find(",TVX2,setting-changed,0.000,1,output on -> off,tempravoxctl"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find(",setting-changed,0.000,1,frequency 10000000 -> 10000000.5,"), std::string::npos) << lines[2];
+    EXPECT_NE(lines[3].find(",TVX2,factory-reset,"), std::string::npos) << lines[3];
+}
+
+TEST_F(HistoryCommands, TheSystemStoreIsReadBesideTheUsers)
+{
+    // The monitor recorded the unit for two minutes, the window for the first 30 s of them as well.
+    for (const auto& [path, seconds] : {std::pair{environment.systemHistoryStore, 120}, std::pair{environment.historyStore, 30}}) {
+        history::Store store(path);
+        std::int64_t nowMs = BusStartMs;
+        history::Recorder recorder(store, u"RACK-7", "monitor", [&] { return nowMs; });
+        recorder.opened();
+        for (int i = 0; i < seconds; ++i) {
+            recorder.statusFlags(0x05);
+            nowMs += 1000;
+            recorder.tick();
+        }
+        recorder.gone();
+    }
+    bus.advance(200 * 1000);
+    const ctl_test::Result summary = run({"history", "--serial", "RACK-7", "--json"});
+    ASSERT_EQ(summary.status, ctl::ExitOk) << summary.err;
+    const json list = json::parse(summary.out);
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0]["secondsRecorded"], 120);  // from the store that holds most of it, not added up
+    EXPECT_EQ(list[0]["losses"], 0);
+    EXPECT_EQ(run({"history", "--serial", "NOPE"}).status, ctl::ExitNoSuchUnit);
+}
+
+TEST_F(HistoryCommands, TheSwitchTurnsRecordingOffAndDeletes)
+{
+    attach(U"TVX3");
+    ASSERT_EQ(run({"set", "--output", "off"}).status, ctl::ExitOk);
+    const ctl_test::Result off = run({"history", "--recording", "off"});
+    EXPECT_EQ(off.status, ctl::ExitOk);
+    EXPECT_EQ(run({"history", "--events"}).status, ctl::ExitNoSuchUnit);
+    const ctl_test::Result refused = recordFor(1);
+    EXPECT_EQ(refused.status, ctl::ExitUsage);
+    EXPECT_NE(refused.err.find("recording is off"), std::string::npos);
+    EXPECT_EQ(run({"history", "--recording", "on"}).status, ctl::ExitOk);
+}
+
+TEST(ParseWhen, SpansBackFromNowAndUtcDates)
+{
+    constexpr std::int64_t Now = BusStartMs + 12 * 3600 * 1000;
+    const struct {
+        const char* text;
+        std::optional<std::int64_t> ms;
+    } cases[] = {
+        {"24h", Now - 24 * 3600 * 1000LL},
+        {"7d", Now - 7 * 86400 * 1000LL},
+        {"90m", Now - 90 * 60 * 1000LL},
+        {"30s", Now - 30 * 1000LL},
+        {"2026-12-01", BusStartMs},
+        {"2026-12-01T10:00", BusStartMs + 10 * 3600 * 1000LL},
+        {"2026-12-01T10:00:30", BusStartMs + (10 * 3600 + 30) * 1000LL},
+        {"", std::nullopt},
+        {"h", std::nullopt},
+        {"7x", std::nullopt},
+        {"-1d", std::nullopt},
+        {"2026-13-01", std::nullopt},
+        {"2026-12-01T25:00", std::nullopt},
+        {"2026-12-01 junk", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ctl::ParseWhen(c.text, Now), c.ms) << c.text;
+}
+
+}  // namespace
