@@ -215,3 +215,13 @@ write("unit_strings", "raw-surrogates-controls", b"\x01" + u16(100) +
 write("unit_strings", "chars-beyond-bmp", b"\x00" + u16(7) + chars("Ń\U0001F600C") +
       bytes([2]) + b"\x00\xd8\x00" + b"\x00\x00\x11" + chars("<i>x</i>\x00y"))
 write("unit_strings", "chars-long", b"\x00" + u16(0) + chars("S" * 60) + chars("M" * 3) + chars(""))
+
+# --- monitor_request: method (0 GET, 1 HEAD, 2 POST, else a count and that much method text), flags (bit 0
+# a body announced), then the target
+write("monitor_request", "get-metrics", b"\x00\x00/metrics")
+write("monitor_request", "head-landing", b"\x01\x00/")
+write("monitor_request", "history-json", b"\x00\x00/api/history?serial=TV%22%3C1%3E&since=1709164790&until=1709164800")
+write("monitor_request", "history-csv-plus", b"\x00\x00/api/history?serial=a+b&since=0&format=csv")
+write("monitor_request", "history-bad-escape", b"\x00\x00/api/history?serial=%4&since=0")
+write("monitor_request", "post-with-body", b"\x02\x01/api/units")
+write("monitor_request", "odd-method", b"\x09\x05BREW\x00\x00/metrics?x=1&x=2")

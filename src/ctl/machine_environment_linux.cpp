@@ -5,16 +5,11 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <csignal>
+#include "cli/stop_request.h"
 
 namespace ctl {
 
 namespace {
-
-std::atomic<bool> stopRequested{false};
-
-extern "C" void RequestStop(int) { stopRequested = true; }
 
 User CurrentUser()
 {
@@ -34,17 +29,12 @@ User CurrentUser()
 
 Environment MachineEnvironment()
 {
-    // Ctrl-C, a closed terminal or a service manager's stop end `watch` after the line it is printing.
-    struct sigaction action {};
-    action.sa_handler = RequestStop;
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-        sigaction(signal, &action, nullptr);
-
     Environment environment;
     environment.user = CurrentUser();
     environment.errorsToTerminal = isatty(STDERR_FILENO) == 1;
     environment.builtUdevRule = TEMPRAVOX_BUILT_UDEV_RULE;
-    environment.stopRequested = [] { return stopRequested.load(); };
+    // Ctrl-C, a closed terminal or a service manager's stop end `watch` after the line it is printing.
+    environment.stopRequested = cli::InstallStopRequest();
     environment.historyStore = history::DefaultStorePath();
     environment.systemHistoryStore = history::SystemStorePath();
     return environment;

@@ -2,14 +2,11 @@
 // node_exporter's textfile collector.
 #pragma once
 
-#include <string>
+#include <cstdint>
 
 #include "ctl/ctl.h"
 
 namespace ctl {
-
-// A label value: backslash, double quote and line feed escaped.
-std::string LabelValue(const std::string& text);
 
 // Waits up to about MetricsWaitMs per unit for a navigation solution.
 int Metrics(const Context& context);

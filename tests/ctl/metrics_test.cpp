@@ -56,9 +56,4 @@ TEST_F(Metrics, EveryUnitsStateInTheTextFormat)
 #endif
 }
 
-TEST(LabelValue, EscapesWhatWouldEndOrBreakTheLabel)
-{
-    EXPECT_EQ(ctl::LabelValue("a\"b\\c\nd"), "a\\\"b\\\\c\\nd");
-}
-
 }  // namespace

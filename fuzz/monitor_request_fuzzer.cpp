@@ -1,0 +1,70 @@
+// An HTTP request to the monitor, as its handler sees it after the library's parse. Input: a method
+// byte (0 GET, 1 HEAD, 2 POST, otherwise up to 15 bytes of method text, their count in the next byte), a flags byte (bit 0 a
+// body announced), then the request target. Besides the sanitizers: only the statuses the monitor gives,
+// an Allow header exactly on 405, and no history read for a request that was refused.
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz_input.h"
+#include "monitor/http_routes.h"
+
+namespace {
+
+class CountingHistory : public monitor::HistoryReader {
+public:
+    bool samples(const std::string&, std::int64_t fromMs, std::int64_t toMs, std::size_t limit,
+                 std::vector<monitor::HistorySample>& out) override
+    {
+        ++reads;
+        fuzz::check(fromMs <= toMs && limit > 0);
+        out.push_back({fromMs, true, true, true, true, 7, 40.0, -1.5, true, 10e6});
+        return true;
+    }
+    bool events(const std::string& serial, std::int64_t fromMs, std::int64_t, std::vector<monitor::UnitEvent>& out) override
+    {
+        out.push_back({serial, "signal-lost", fromMs, 0, 1, serial});
+        return true;
+    }
+    int reads = 0;
+};
+
+monitor::Snapshot Units()
+{
+    monitor::UnitSnapshot unit;
+    unit.reading.serial = "TV\"<1>\n\xff";
+    unit.attached = true;
+    unit.reading.up = true;
+    unit.events["unit-opened"] = 1;
+    unit.lastLockChangeMs = 1709164790000;
+    monitor::Snapshot snapshot;
+    snapshot.takenMs = 1709164795000;
+    snapshot.units = {unit, unit};
+    snapshot.units[1].attached = false;
+    return snapshot;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::Input input(data, size);
+    monitor::Request request;
+    switch (input.u8()) {
+    case 0: request.method = "GET"; break;
+    case 1: request.method = "HEAD"; break;
+    case 2: request.method = "POST"; break;
+    default: request.method = input.text(input.u8() & 0x0F);
+    }
+    request.bodyLength = input.u8() & 0x01;
+    const std::vector<std::uint8_t> target = input.rest();
+    request.target.assign(target.begin(), target.end());
+
+    CountingHistory history;
+    const monitor::Reply reply = monitor::HandleRequest(request, {[] { return Units(); }, &history});
+    const int s = reply.status;
+    fuzz::check(s == 200 || s == 400 || s == 404 || s == 405 || s == 503);
+    fuzz::check((s == 405) == !reply.allow.empty());
+    fuzz::check(s == 200 || history.reads == 0);
+    fuzz::check(!reply.contentType.empty());
+    return 0;
+}

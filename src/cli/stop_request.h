@@ -1,0 +1,13 @@
+// A stop asked of a program that runs until then (tempravoxctl watch, the monitor): Ctrl-C, a closed
+// terminal or a service manager's stop. Defined per operating system (stop_request_posix.cpp,
+// stop_request_windows.cpp).
+#pragma once
+
+#include <functional>
+
+namespace cli {
+
+// Installs the handlers once; the function tells whether a stop was asked since.
+std::function<bool()> InstallStopRequest();
+
+}  // namespace cli

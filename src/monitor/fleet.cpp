@@ -1,0 +1,86 @@
+#include "monitor/fleet.h"
+
+#include <algorithm>
+#include <set>
+
+namespace monitor {
+
+namespace {
+
+// Between rounds over units that cannot be waited on: their reports queue meanwhile (the host driver
+// keeps dozens), and a round takes what came.
+constexpr std::uint32_t PauseWithoutWaitablesMs = 20;
+
+}  // namespace
+
+bool RescanDue(std::int64_t nowMs, std::optional<std::int64_t> lastScanMs)
+{
+    return !lastScanMs || nowMs - *lastScanMs >= RescanIntervalMs || nowMs < *lastScanMs;
+}
+
+NextRound PlanNextRound(std::int64_t msUntilRescan, std::size_t openUnits, std::vector<std::intptr_t> waitables)
+{
+    const auto untilRescan = static_cast<std::uint32_t>(std::clamp<std::int64_t>(msUntilRescan, 1, RescanIntervalMs));
+    if (openUnits == 0)
+        return {untilRescan, {}};
+    if (waitables.size() < openUnits)
+        return {std::min(untilRescan, PauseWithoutWaitablesMs), {}};
+    return {untilRescan, std::move(waitables)};
+}
+
+Fleet::Fleet(platform::Platform& os, RecordingStore& store, NowUs nowUs,
+             std::function<void(const UnitEvent&)> onEvent, SolutionListener onSolution)
+    : os_(os), store_(store), nowUs_(std::move(nowUs)), onEvent_(std::move(onEvent)), onSolution_(std::move(onSolution))
+{
+}
+
+NextRound Fleet::step()
+{
+    const std::int64_t nowMs = nowUs_() / 1000;
+    if (RescanDue(nowMs, lastScanMs_)) {
+        lastScanMs_ = nowMs;
+        rescan();
+    }
+    std::size_t open = 0;
+    std::vector<std::intptr_t> waitables;
+    for (const auto& watch : watches_) {
+        watch->poll();
+        if (!watch->open())
+            continue;
+        ++open;
+        if (const std::intptr_t waitable = watch->inputWaitable(); waitable != platform::Platform::NoInputWaitable)
+            waitables.push_back(waitable);
+    }
+    return PlanNextRound(*lastScanMs_ + RescanIntervalMs - nowUs_() / 1000, open, std::move(waitables));
+}
+
+void Fleet::rescan()
+{
+    std::set<std::u16string> listed;
+    for (const unit::UnitListing& listing : unit::ListUnits(os_)) {
+        // A second unit with the same whole serial would share its series and history: the first is watched.
+        if (!listed.insert(listing.serial).second)
+            continue;
+        const auto found = std::find_if(watches_.begin(), watches_.end(),
+                                        [&](const auto& w) { return w->serial() == listing.serial; });
+        if (found != watches_.end()) {
+            (*found)->listed(listing);
+            continue;
+        }
+        watches_.push_back(std::make_unique<UnitWatch>(os_, listing, store_, nowUs_, onEvent_, onSolution_));
+    }
+    for (const auto& watch : watches_)
+        if (!listed.contains(watch->serial()))
+            watch->unlisted();
+}
+
+std::vector<UnitSnapshot> Fleet::units() const
+{
+    std::vector<UnitSnapshot> units;
+    units.reserve(watches_.size());
+    for (const auto& watch : watches_)
+        units.push_back(watch->snapshot());
+    return units;
+}
+
+}  // namespace monitor

@@ -1,0 +1,229 @@
+#include "monitor/http_routes.h"
+
+#include <charconv>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
+
+#include "cli/command_line.h"
+#include "monitor/metrics_text.h"
+#include "monitor/request_target.h"
+#include "protocol/input_report.h"
+
+namespace monitor {
+
+namespace {
+
+constexpr const char* PlainText = "text/plain; charset=utf-8";
+constexpr const char* MetricsType = "text/plain; version=0.0.4; charset=utf-8";
+constexpr const char* JsonType = "application/json";
+constexpr const char* CsvType = "text/csv; charset=utf-8";
+constexpr const char* HtmlType = "text/html; charset=utf-8";
+// Unix seconds the history API takes: from 1970 to beyond 2200.
+constexpr std::int64_t MaxUnixSeconds = 8'000'000'000;
+
+Reply Text(int status, std::string body) { return {status, PlainText, std::move(body) + "\n", {}}; }
+
+std::string Json(const nlohmann::json& value)
+{
+    // A serial a unit reported need not be valid UTF-8: what is not is replaced, never a failure.
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+std::string Html(const std::string& text)
+{
+    std::string escaped;
+    for (const char c : text) {
+        switch (c) {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        case '"': escaped += "&quot;"; break;
+        case '\'': escaped += "&#39;"; break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::optional<std::int64_t> UnixSeconds(const std::string& text)
+{
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 0 || value > MaxUnixSeconds)
+        return std::nullopt;
+    return value;
+}
+
+nlohmann::json UnitJson(const UnitSnapshot& u)
+{
+    const exposition::UnitReading& r = u.reading;
+    nlohmann::json json{{"serial", r.serial},
+                        {"firmware", protocol::FirmwareText(r.firmware)},
+                        {"access", unit::AccessText(r.openProblem)},
+                        {"attached", u.attached},
+                        {"up", r.up},
+                        {"locked", u.locked},
+                        {"lock_losses", u.lockLosses},
+                        {"navigation_restarts", u.navigationRestarts},
+                        {"events", u.events},
+                        {"recording", {{"ok", u.recording.ok}, {"state", u.recording.state}, {"reason", u.recording.reason}}}};
+    if (u.lastLockChangeMs)
+        json["last_lock_change"] = static_cast<double>(*u.lastLockChangeMs) / 1000.0;
+    if (r.statusFlags) {
+        json["antenna_ok"] = (*r.statusFlags & protocol::StatusAntennaOk) != 0;
+        json["gnss_signal_ok"] = (*r.statusFlags & protocol::StatusAntennaOk) && (*r.statusFlags & protocol::StatusGpsSignalOk);
+    }
+    if (r.configuration) {
+        json["output_enabled"] = r.configuration->outputEnabled;
+        json["output_frequency_hz"] = r.configuration->frequencyHz();
+    }
+    if (const auto& s = r.solution) {
+        json["fix_ok"] = s->fixOk;
+        json["fix_type"] = s->fixType;
+        if (s->utcValid)
+            json["utc"] = s->utc;
+        if (s->satellites) {
+            json["satellites_used"] = s->satellitesUsed();
+            json["mean_cno_dbhz"] = s->meanCnoDbHz();
+        }
+        if (s->clockDriftNsPerS)
+            json["clock_drift_ns_per_s"] = *s->clockDriftNsPerS;
+    }
+    return json;
+}
+
+Reply Units(const Snapshot& snapshot)
+{
+    nlohmann::json units = nlohmann::json::array();
+    for (const UnitSnapshot& u : snapshot.units)
+        units.push_back(UnitJson(u));
+    return {200, JsonType, Json(units), {}};
+}
+
+Reply Landing(const Snapshot& snapshot)
+{
+    std::ostringstream page;
+    page << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>tempravox-monitor</title></head>\n"
+         << "<body><h1>tempravox-monitor " << Html(cli::ProgramVersion()) << "</h1>\n"
+         << "<p><a href=\"/metrics\">/metrics</a> &middot; <a href=\"/api/units\">/api/units</a></p>\n"
+         << "<p>History: " << Html(snapshot.store.ok ? "recording" : snapshot.store.state + ": " + snapshot.store.reason)
+         << "</p>\n<table><tr><th>Serial</th><th>Firmware</th><th>Up</th><th>Locked</th><th>Lock losses</th>"
+         << "<th>History</th></tr>\n";
+    const std::int64_t dayAgo = snapshot.takenMs / 1000 - 24 * 3600;
+    for (const UnitSnapshot& u : snapshot.units) {
+        const std::string serial = u.reading.serial;
+        page << "<tr><td>" << Html(serial) << "</td><td>" << Html(protocol::FirmwareText(u.reading.firmware))
+             << "</td><td>" << (u.reading.up ? "yes" : "no") << "</td><td>" << (u.locked ? "yes" : "no") << "</td><td>"
+             << u.lockLosses << "</td><td><a href=\"/api/history?serial=" << Html(PercentEncode(serial))
+             << "&amp;since=" << std::max<std::int64_t>(dayAgo, 0) << "\">last 24 h</a></td></tr>\n";
+    }
+    page << "</table></body></html>\n";
+    return {200, HtmlType, page.str(), {}};
+}
+
+std::string CsvNumber(const std::optional<double>& value)
+{
+    if (!value)
+        return {};
+    std::ostringstream out;
+    out.precision(15);
+    out << *value;
+    return out.str();
+}
+
+Reply History(const RequestTarget& target, const Sources& sources)
+{
+    for (const auto& [name, value] : target.query)
+        if (name != "serial" && name != "since" && name != "until" && name != "format")
+            return Text(400, "unknown parameter: use serial, since, until and format");
+    const auto serial = target.query.find("serial");
+    const auto since = target.query.find("since");
+    if (serial == target.query.end() || since == target.query.end())
+        return Text(400, "serial and since (Unix seconds) are needed");
+    const std::optional<std::int64_t> from = UnixSeconds(since->second);
+    const auto until = target.query.find("until");
+    const std::optional<std::int64_t> to = until == target.query.end() ? std::optional<std::int64_t>(MaxUnixSeconds)
+                                                                       : UnixSeconds(until->second);
+    if (!from || !to || *to < *from)
+        return Text(400, "since and until: Unix seconds, since not after until");
+    const auto format = target.query.find("format");
+    const bool csv = format != target.query.end() && format->second == "csv";
+    if (format != target.query.end() && !csv && format->second != "json")
+        return Text(400, "format: json or csv");
+    if (!sources.history)
+        return Text(503, "no history store");
+
+    std::vector<HistorySample> samples;
+    std::vector<UnitEvent> events;
+    const std::int64_t fromMs = *from * 1000, toMs = *to * 1000;
+    if (!sources.history->samples(serial->second, fromMs, toMs, MaxHistorySamples, samples) ||
+        (!csv && !sources.history->events(serial->second, fromMs, toMs, events)))
+        return Text(503, "the history store cannot be read");
+    const bool truncated = samples.size() >= MaxHistorySamples;
+
+    if (csv) {
+        std::ostringstream out;
+        out << "time,locked,antenna_ok,signal_ok,fix_valid,satellites_used,cno_dbhz,drift_ns_per_s,output_on,"
+               "frequency_hz\n";
+        for (const HistorySample& s : samples)
+            out << s.utcMs / 1000 << ',' << s.locked << ',' << s.antennaOk << ',' << s.signalOk << ',' << s.fixValid
+                << ',' << (s.satellitesUsed ? std::to_string(*s.satellitesUsed) : "") << ',' << CsvNumber(s.cnoDbHz)
+                << ',' << CsvNumber(s.driftNsPerS) << ','
+                << (s.outputOn ? std::to_string(*s.outputOn) : "") << ',' << CsvNumber(s.frequencyHz) << '\n';
+        return {200, CsvType, out.str(), {}};
+    }
+    nlohmann::json json{{"serial", serial->second}, {"since", *from}, {"truncated", truncated}};
+    nlohmann::json list = nlohmann::json::array();
+    for (const HistorySample& s : samples) {
+        nlohmann::json row{{"time", s.utcMs / 1000},  {"locked", s.locked},   {"antenna_ok", s.antennaOk},
+                           {"signal_ok", s.signalOk}, {"fix_valid", s.fixValid}};
+        if (s.satellitesUsed)
+            row["satellites_used"] = *s.satellitesUsed;
+        if (s.cnoDbHz)
+            row["cno_dbhz"] = *s.cnoDbHz;
+        if (s.driftNsPerS)
+            row["drift_ns_per_s"] = *s.driftNsPerS;
+        if (s.outputOn)
+            row["output_on"] = *s.outputOn;
+        if (s.frequencyHz)
+            row["frequency_hz"] = *s.frequencyHz;
+        list.push_back(std::move(row));
+    }
+    json["samples"] = std::move(list);
+    nlohmann::json eventList = nlohmann::json::array();
+    for (const UnitEvent& e : events)
+        eventList.push_back({{"time", static_cast<double>(e.utcMs) / 1000.0},
+                             {"event", e.kind},
+                             {"duration_s", static_cast<double>(e.durationMs) / 1000.0},
+                             {"count", e.count},
+                             {"detail", e.detail}});
+    json["events"] = std::move(eventList);
+    return {200, JsonType, Json(json), {}};
+}
+
+}  // namespace
+
+Reply HandleRequest(const Request& request, const Sources& sources)
+{
+    if (request.method != "GET" && request.method != "HEAD")
+        return {405, PlainText, "only GET and HEAD\n", "GET, HEAD"};
+    if (request.bodyLength > 0)
+        return Text(400, "a request here has no body");
+    const std::optional<RequestTarget> target = ParseRequestTarget(request.target);
+    if (!target)
+        return Text(400, "malformed request target");
+    if (target->path == "/api/history")
+        return History(*target, sources);
+    if (!target->query.empty())
+        return Text(400, "this page takes no query");
+    if (target->path == "/")
+        return Landing(sources.snapshot());
+    if (target->path == "/metrics")
+        return {200, MetricsType, MetricsText(sources.snapshot()), {}};
+    if (target->path == "/api/units")
+        return Units(sources.snapshot());
+    return Text(404, "not found");
+}
+
+}  // namespace monitor

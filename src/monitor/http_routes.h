@@ -1,0 +1,42 @@
+// What the monitor answers over HTTP, as a plain function of the request: no sockets, so that tests
+// and the fuzz target call it directly. GET and HEAD only; read-only; every answer built from a
+// snapshot of the units or the store's queries.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "monitor/recording.h"
+#include "monitor/snapshot.h"
+
+namespace monitor {
+
+// No request here has a body: one announced is refused unread. The library's own cap, for a body it
+// would read.
+inline constexpr std::size_t MaxRequestBodyBytes = 1024;
+// /api/history hands out at most this many samples (a day of seconds) per request.
+inline constexpr std::size_t MaxHistorySamples = 86400;
+
+struct Request {
+    std::string method;
+    std::string target;  // as sent: path and query, undecoded
+    std::size_t bodyLength = 0;  // announced
+};
+
+struct Reply {
+    int status = 200;
+    std::string contentType;
+    std::string body;
+    std::string allow;  // the Allow header of a 405
+};
+
+struct Sources {
+    std::function<Snapshot()> snapshot;
+    HistoryReader* history = nullptr;  // nothing: the history API answers 503
+};
+
+Reply HandleRequest(const Request& request, const Sources& sources);
+
+}  // namespace monitor

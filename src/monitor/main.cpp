@@ -1,0 +1,24 @@
+// tempravox-monitor: every attached unit watched, recorded and served to Prometheus.
+#include <chrono>
+#include <iostream>
+
+#include "cli/stop_request.h"
+#include "monitor/daemon.h"
+#include "platform/machine_platform.h"
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const auto parsed = monitor::ParseOptions(args, std::cout, std::cerr);
+    if (const int* status = std::get_if<int>(&parsed))
+        return *status;
+    const monitor::Options& options = std::get<monitor::Options>(parsed);
+    const std::function<bool()> stopRequested = cli::InstallStopRequest();
+    const std::unique_ptr<platform::Platform> os = platform::MakeMachinePlatform();
+    const std::unique_ptr<monitor::Journal> journal = monitor::MakeSystemJournal();
+    return monitor::RunDaemon(options, *os, *journal, [] {
+        return std::chrono::duration_cast<std::chrono::microseconds>(
+                   std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    }, stopRequested);
+}

@@ -1,0 +1,32 @@
+// The monitor's command line, parsed with the CLI layer every program shares.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "monitor/http_server.h"
+
+namespace monitor {
+
+// Neither node_exporter's 9100 nor the Prometheus server's 9090, and no exporter we know of uses it;
+// 5528 is the model's number.
+inline constexpr std::uint16_t DefaultPort = 9528;
+
+struct Options {
+    ListenAddress listen{"127.0.0.1", DefaultPort};
+    std::string store;  // the system's store by default
+    std::optional<std::string> textfileDirectory;
+    std::int64_t intervalS = 15;
+    std::vector<std::string> onEvent;  // the program, then its arguments
+    std::int64_t eventTimeoutS = 30;
+    std::optional<std::string> chronySocket;
+};
+
+// The options, or the exit status when the program ends here (--help, --version, a mistake).
+std::variant<Options, int> ParseOptions(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+}  // namespace monitor

@@ -1,0 +1,192 @@
+// The monitor on the simulated bus: every unit watched and served, a unit unplugged and back, the
+// navigation messages kept on, a store that cannot be written, and a real scrape checked by promtool.
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <fstream>
+
+#include "daemon_on_bus.h"
+#include "protocol/command_reports.h"
+#include "gnss/nav_records.h"
+#include "monitor/chrony_feed.h"
+#include "unit/unit_session.h"
+
+namespace {
+
+using monitor_test::Has;
+
+class Monitor : public monitor_test::DaemonOnBus {};
+
+TEST_F(Monitor, ServesEveryUnitOneSeriesEach)
+{
+    attach(U"TVX1", 1);
+    attach(U"TVX\"2\\", 2);
+    start();
+    runFor(10000);  // past the receivers' warm-up: a fix
+    const std::string m = metrics();
+
+    for (const char* serial : {"TVX1", "TVX\\\"2\\\\"}) {
+        SCOPED_TRACE(serial);
+        const std::string label = std::string("{serial=\"") + serial + "\"}";
+        EXPECT_TRUE(Has(m, "tempravox_up" + label + " 1\n"));
+        EXPECT_TRUE(Has(m, "tempravox_unit_up" + label + " 1\n"));
+        EXPECT_TRUE(Has(m, "tempravox_locked" + label + " 1\n"));
+        EXPECT_TRUE(Has(m, "tempravox_fix_ok" + label + " 1\n"));
+        EXPECT_TRUE(Has(m, "tempravox_lock_losses_total" + label + " 0\n"));
+        EXPECT_TRUE(Has(m, "tempravox_recorder_ok" + label + " 1\n"));
+    }
+    EXPECT_TRUE(Has(m, "tempravox_units 2\n"));
+    EXPECT_TRUE(Has(m, "tempravox_store_ok 1\n"));
+    EXPECT_TRUE(Has(m, "# TYPE tempravox_lock_losses_total counter\n"));
+
+#ifdef TEMPRAVOX_PROMTOOL
+    const std::filesystem::path file = folder.path() / "scrape.prom";
+    std::ofstream(file) << m;
+    const std::string command = std::string(TEMPRAVOX_PROMTOOL) + " check metrics < " + file.string() + " 2>&1";
+    std::FILE* check = popen(command.c_str(), "r");
+    ASSERT_NE(check, nullptr);
+    std::string said;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, check))
+        said += buffer;
+    EXPECT_EQ(pclose(check), 0) << said;
+    EXPECT_EQ(said, "");
+#endif
+}
+
+TEST_F(Monitor, UnitsPluggedInAreOpenedUnpluggedAreDownWithAnEventAndRecordedAgainOnReturn)
+{
+    sim::SimulatedUnit& gone = attach(U"TVX1", 1);
+    attach(U"TVX2", 2);
+    start();
+    runFor(10000);
+    bus.detach(gone);
+    attach(U"TVX3", 3);  // and one plugged in meanwhile
+    runFor(3000);
+    std::string m = metrics();
+    EXPECT_TRUE(Has(m, "tempravox_up{serial=\"TVX3\"} 1\n"));
+    EXPECT_TRUE(Has(m, "tempravox_up{serial=\"TVX1\"} 0\n"));
+    EXPECT_TRUE(Has(m, "tempravox_up{serial=\"TVX2\"} 1\n"));
+    EXPECT_TRUE(Has(m, "tempravox_lock_losses_total{serial=\"TVX1\"} 1\n"));
+    EXPECT_TRUE(Has(m, "tempravox_units 2\n"));
+    EXPECT_EQ(journal.count("TVX1", "unit-gone"), 1u);
+    EXPECT_TRUE(Has(m, "tempravox_events_total{serial=\"TVX1\",event=\"unit-gone\"} 1\n"));
+
+    const std::int64_t returnedS = monitor_test::BusEpochUs / 1000000 + bus.nowMs() / 1000;
+    bus.reattach(gone);
+    runFor(12000);
+    m = metrics();
+    EXPECT_TRUE(Has(m, "tempravox_up{serial=\"TVX1\"} 1\n"));
+    EXPECT_TRUE(Has(m, "tempravox_locked{serial=\"TVX1\"} 1\n"));
+    EXPECT_EQ(journal.count("TVX1", "unit-opened"), 2u);
+
+    // Its history goes on: seconds recorded after it came back, read over the API.
+    const httplib::Result history = get("/api/history?serial=TVX1&since=" + std::to_string(returnedS + 2));
+    ASSERT_TRUE(history);
+    ASSERT_EQ(history->status, 200) << history->body;
+    const auto json = nlohmann::json::parse(history->body);
+    EXPECT_GE(json["samples"].size(), 5u);
+}
+
+TEST_F(Monitor, NavigationMessagesSwitchedOffElsewhereComeBackWithinTheBound)
+{
+    sim::SimulatedUnit& unit = attach(U"TVX1");
+    start();
+    runFor(3000);
+    // Another face closing: rate 0 for the three messages.
+    unit::UnitSession window(bus);
+    ASSERT_EQ(window.open(u"TVX1"), unit::UnitError::None);
+    ASSERT_EQ(window.setNavigationMessageRates(0), unit::UnitError::None);
+    window.close();
+    auto* receiver = static_cast<sim::SimulatedReceiver*>(unit.receiver());
+    ASSERT_EQ(receiver->rate(gnss::UbxClassNav, gnss::NavPvtId), 0);
+
+    runFor(5000);  // the bound the manual page states
+    EXPECT_EQ(receiver->rate(gnss::UbxClassNav, gnss::NavPvtId), 1);
+    EXPECT_EQ(receiver->rate(gnss::UbxClassNav, gnss::NavSatId), 1);
+    runFor(2000);
+    const std::string m = metrics();
+    EXPECT_TRUE(Has(m, "tempravox_navigation_restarts_total{serial=\"TVX1\"} 1\n")) << m;
+}
+
+TEST_F(Monitor, SendsNothingButTheMessageRates)
+{
+    sim::SimulatedUnit& unit = attach(U"TVX1");
+    start();
+    runFor(12000);  // with a configuration read back
+    bus.detach(unit);
+    runFor(2000);
+    bus.reattach(unit);
+    runFor(5000);
+    const std::size_t length = unit.description().featureReportLength;
+    std::vector<std::vector<std::uint8_t>> allowed;
+    for (const std::uint8_t id : {gnss::NavSatId, gnss::NavClockId, gnss::NavPvtId})
+        allowed.push_back(protocol::UbxMessageRateCommand(gnss::UbxClassNav, id, 1, length).bytes());
+    ASSERT_FALSE(unit.receivedReports().empty());
+    for (const auto& report : unit.receivedReports())
+        EXPECT_NE(std::find(allowed.begin(), allowed.end(), report), allowed.end());
+}
+
+TEST_F(Monitor, AStoreThatCannotBeWrittenLeavesTheMetricsServedAndSaysSo)
+{
+    std::ofstream(folder.path() / "not-a-folder") << "x";
+    monitor::Options options = defaults();
+    options.store = (folder.path() / "not-a-folder" / "history.sqlite").string();
+    attach(U"TVX1");
+    start(options);
+    runFor(8000);
+    const std::string m = metrics();
+    EXPECT_TRUE(Has(m, "tempravox_up{serial=\"TVX1\"} 1\n"));
+    EXPECT_TRUE(Has(m, "tempravox_fix_ok{serial=\"TVX1\"} 1\n"));
+    EXPECT_TRUE(Has(m, "tempravox_store_ok 0\n")) << m;
+    EXPECT_TRUE(Has(m, "tempravox_recorder_ok{serial=\"TVX1\"} 0\n"));
+    bool said = false;
+    for (const auto& e : journal.entries())
+        said |= e.priority == monitor::Priority::Warning && Has(e.message, "history");
+    EXPECT_TRUE(said);
+}
+
+TEST_F(Monitor, EachFixGoesToTheChronySocket)
+{
+    const std::string path = (folder.path() / "chrony.sock").string();
+    const int listener = socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    path.copy(address.sun_path, path.size());
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    monitor::Options options = defaults();
+    options.chronySocket = path;
+    attach(U"TVX1");
+    start(options);
+    runFor(10000);  // five solutions of warm-up without a fix, then fixes
+    int samples = 0;
+    monitor::ChronySockSample sample{};
+    while (recv(listener, &sample, sizeof sample, 0) == static_cast<ssize_t>(sizeof sample)) {
+        ++samples;
+        EXPECT_EQ(sample.magic, monitor::ChronySockMagic);
+    }
+    close(listener);
+    EXPECT_GE(samples, 3);
+    EXPECT_LE(samples, 6);
+}
+
+TEST_F(Monitor, TextfileHoldsTheMetrics)
+{
+    monitor::Options options = defaults();
+    options.textfileDirectory = folder.path().string();
+    options.intervalS = 2;
+    attach(U"TVX1");
+    start(options);
+    runFor(3000);
+    std::ifstream file(folder.path() / "tempravox.prom");
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(Has(text, "tempravox_up{serial=\"TVX1\"} 1\n"));
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "tempravox.prom.tmp"));
+}
+
+}  // namespace

@@ -1,0 +1,203 @@
+// What the HTTP side answers, without sockets: bad requests refused with their status and nothing
+// else, the pages' outside text escaped; and the same over a real connection for what the library
+// itself refuses.
+#include "monitor/http_routes.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "daemon_on_bus.h"
+#include "monitor/request_target.h"
+
+namespace {
+
+using monitor_test::Has;
+
+class FakeHistory : public monitor::HistoryReader {
+public:
+    bool samples(const std::string& serial, std::int64_t fromMs, std::int64_t toMs, std::size_t limit,
+                 std::vector<monitor::HistorySample>& out) override
+    {
+        asked.push_back(serial + " " + std::to_string(fromMs) + " " + std::to_string(toMs));
+        for (std::int64_t t = fromMs; t < toMs && out.size() < limit && t < fromMs + 3000; t += 1000)
+            out.push_back({t, true, true, true, true, 9, 41.5, 120.0, true, 10e6});
+        return true;
+    }
+    bool events(const std::string&, std::int64_t fromMs, std::int64_t, std::vector<monitor::UnitEvent>& out) override
+    {
+        out.push_back({"S", "signal-lost", fromMs, 0, 1, "a \"quoted\" detail"});
+        return true;
+    }
+    std::vector<std::string> asked;
+};
+
+monitor::Snapshot Hostile()
+{
+    monitor::UnitSnapshot unit;
+    unit.reading.serial = "<b>&\"'x";
+    unit.attached = true;
+    unit.reading.up = true;
+    monitor::Snapshot snapshot;
+    snapshot.takenMs = 1709164790000;
+    snapshot.units = {unit};
+    snapshot.store = {true, "ok", {}};
+    return snapshot;
+}
+
+class Routes : public testing::Test {
+protected:
+    monitor::Reply handle(const std::string& method, const std::string& target, std::size_t body = 0)
+    {
+        return monitor::HandleRequest({method, target, body}, {[] { return Hostile(); }, &history});
+    }
+    FakeHistory history;
+};
+
+TEST_F(Routes, BadRequestsGetTheirStatusAndTouchNothing)
+{
+    struct Row {
+        const char* legend;
+        const char* method;
+        std::string target;
+        std::size_t body;
+        int status;
+    };
+    const Row rows[] = {
+        {"POST", "POST", "/metrics", 0, 405},
+        {"DELETE", "DELETE", "/api/units", 0, 405},
+        {"OPTIONS", "OPTIONS", "/", 0, 405},
+        {"a body on a GET", "GET", "/metrics", 5, 400},
+        {"an unknown path", "GET", "/admin", 0, 404},
+        {"a path one slash longer", "GET", "/metrics/", 0, 404},
+        {"an encoded path is not decoded", "GET", "/%6Detrics", 0, 404},
+        {"a dotted path", "GET", "/../etc/passwd", 0, 404},
+        {"not starting with a slash", "GET", "metrics", 0, 400},
+        {"an absolute form", "GET", "http://example/metrics", 0, 400},
+        {"a fragment", "GET", "/metrics#x", 0, 400},
+        {"a query where none is taken", "GET", "/metrics?x=1", 0, 400},
+        {"too long", "GET", "/api/history?serial=" + std::string(3000, 'a') + "&since=0", 0, 400},
+        {"history without since", "GET", "/api/history?serial=S", 0, 400},
+        {"history without serial", "GET", "/api/history?since=0", 0, 400},
+        {"since not a number", "GET", "/api/history?serial=S&since=1e9", 0, 400},
+        {"since negative", "GET", "/api/history?serial=S&since=-1", 0, 400},
+        {"since beyond any date", "GET", "/api/history?serial=S&since=99999999999999999999", 0, 400},
+        {"until before since", "GET", "/api/history?serial=S&since=10&until=5", 0, 400},
+        {"a parameter twice", "GET", "/api/history?serial=S&serial=T&since=0", 0, 400},
+        {"an unknown parameter", "GET", "/api/history?serial=S&since=0&limit=5", 0, 400},
+        {"a field without =", "GET", "/api/history?serial=S&since", 0, 400},
+        {"a broken escape", "GET", "/api/history?serial=%G1&since=0", 0, 400},
+        {"an escape cut short", "GET", "/api/history?serial=S&since=0%3", 0, 400},
+        {"an unknown format", "GET", "/api/history?serial=S&since=0&format=xml", 0, 400},
+        {"too many fields", "GET", "/api/history?a=1&b=2&c=3&d=4&e=5&f=6&g=7&h=8&i=9", 0, 400},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.legend);
+        const monitor::Reply reply = handle(row.method, row.target, row.body);
+        EXPECT_EQ(reply.status, row.status);
+        EXPECT_EQ(reply.allow, row.status == 405 ? "GET, HEAD" : "");
+    }
+    EXPECT_TRUE(history.asked.empty());
+}
+
+TEST_F(Routes, PagesAnswerGetAndHead)
+{
+    for (const char* method : {"GET", "HEAD"})
+        for (const char* target : {"/", "/metrics", "/api/units", "/api/history?serial=S&since=0"}) {
+            SCOPED_TRACE(std::string(method) + " " + target);
+            EXPECT_EQ(handle(method, target).status, 200);
+        }
+    EXPECT_EQ(handle("GET", "/metrics").contentType, "text/plain; version=0.0.4; charset=utf-8");
+}
+
+TEST_F(Routes, OutsideTextIsEscapedInEveryForm)
+{
+    const std::string page = handle("GET", "/").body;
+    EXPECT_FALSE(Has(page, "<b>&"));
+    EXPECT_TRUE(Has(page, "&lt;b&gt;&amp;&quot;&#39;x"));
+    EXPECT_TRUE(Has(page, "serial=%3Cb%3E%26%22%27x&amp;since="));
+
+    EXPECT_TRUE(Has(handle("GET", "/metrics").body, "tempravox_up{serial=\"<b>&\\\"'x\"} 1\n"));
+    const auto units = nlohmann::json::parse(handle("GET", "/api/units").body);
+    EXPECT_EQ(units.at(0).at("serial"), "<b>&\"'x");
+}
+
+TEST_F(Routes, HistoryAsJsonAndCsvWithTheSpanAsked)
+{
+    const monitor::Reply json = handle("GET", "/api/history?serial=%3Cb%3E+x&since=100&until=200");
+    ASSERT_EQ(json.status, 200);
+    ASSERT_EQ(history.asked.at(0), "<b> x 100000 200000");
+    const auto parsed = nlohmann::json::parse(json.body);
+    EXPECT_EQ(parsed.at("samples").size(), 3u);
+    EXPECT_EQ(parsed.at("samples").at(0).at("time"), 100);
+    EXPECT_EQ(parsed.at("events").at(0).at("detail"), "a \"quoted\" detail");
+
+    const monitor::Reply csv = handle("GET", "/api/history?serial=S&since=100&format=csv");
+    ASSERT_EQ(csv.status, 200);
+    EXPECT_EQ(csv.contentType, "text/csv; charset=utf-8");
+    EXPECT_TRUE(csv.body.starts_with("time,locked,"));
+    EXPECT_TRUE(Has(csv.body, "\n100,1,1,1,1,9,41.5,120,1,10000000\n"));
+}
+
+TEST(PercentEncode, EverythingButUnreservedBytes)
+{
+    EXPECT_EQ(monitor::PercentEncode("a-Z_9.~ /?&=%\n\xff"), "a-Z_9.~%20%2F%3F%26%3D%25%0A%FF");
+}
+
+// What the library refuses before a request reaches the routes, over a plain socket: the status line
+// of the answer to bytes sent as they are.
+std::string StatusLine(std::uint16_t port, const std::string& request)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd < 0 || connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        return "no connection";
+    (void)send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    std::string answer;
+    char buffer[4096];
+    for (ssize_t n; answer.find("\r\n") == std::string::npos && (n = recv(fd, buffer, sizeof buffer, 0)) > 0;)
+        answer.append(buffer, static_cast<std::size_t>(n));
+    close(fd);
+    return answer.substr(0, answer.find("\r\n"));
+}
+
+class OverTheWire : public monitor_test::DaemonOnBus {};
+
+TEST_F(OverTheWire, OddRequestsAreRefusedAndTheServerGoesOn)
+{
+    start();
+    struct Row {
+        const char* legend;
+        std::string request;
+        const char* status;
+    };
+    const Row rows[] = {
+        {"an unknown method", "BREW /metrics HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+        {"POST", "POST /metrics HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: 3\r\n\r\nabc", "HTTP/1.1 405 Method Not Allowed"},
+        {"a body said to be huge, never read", "GET /metrics HTTP/1.1\r\nHost: x\r\nContent-Length: 100000000\r\n\r\n",
+         "HTTP/1.1 400 Bad Request"},
+        {"a chunked body", "GET /metrics HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
+         "HTTP/1.1 400 Bad Request"},
+        {"a target too long", "GET /" + std::string(10000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n",
+         "HTTP/1.1 414 URI Too Long"},
+        {"a header too long", "GET /metrics HTTP/1.1\r\nHost: x\r\nX: " + std::string(10000, 'a') + "\r\n\r\n",
+         "HTTP/1.1 400 Bad Request"},
+        {"HEAD", "HEAD /metrics HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", "HTTP/1.1 200 OK"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.legend);
+        EXPECT_EQ(StatusLine(daemon->port(), row.request), row.status);
+    }
+    const httplib::Result after = get("/metrics");
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->status, 200);
+}
+
+}  // namespace
