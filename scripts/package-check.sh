@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a configured build folder (default: build), validates it, installs it,
-# starts the installed program under a virtual X server, checks its 452 x 556 window and that its
+# Builds the Debian packages from a configured build folder (default: build), validates them, installs
+# them, starts the installed program under a virtual X server, checks its 452 x 556 window and that its
 # class is the desktop entry's StartupWMClass, ends it with SIGTERM, checks exit status 0, removes the
-# package and checks that none of its files is left.
+# package and checks that none of its files is left. The daemon's package, tempravox-monitor, likewise:
+# lintian, its service file verified and its sandbox scored, the daemon started as its service starts
+# it (no systemd here) and scraped, then purged.
 # Needs root or sudo, as it installs the package on this machine.
 #   scripts/package-check.sh [BUILD_FOLDER]
 set -euo pipefail
@@ -13,6 +15,133 @@ sudo_cmd=()
 
 step() { printf '\n== %s\n' "$*"; }
 
+# --- the daemon's package, tempravox-monitor --------------------------------------------------------
+monitor_service=/usr/lib/systemd/system/tempravox-monitor.service
+monitor_pid=
+
+monitor_package() {
+    local found=("$build"/tempravox-monitor_*.deb)
+    [ ${#found[@]} -eq 1 ] && [ -f "${found[0]}" ] || { echo "expected one tempravox-monitor package in $build" >&2; exit 1; }
+    monitor_deb=$(realpath "${found[0]}")
+    dpkg-deb --info "$monitor_deb"
+    dpkg-deb --contents "$monitor_deb"
+}
+
+monitor_validate() {
+    lintian --fail-on error,warning "$monitor_deb"
+    dpkg-deb --extract "$monitor_deb" "$work/monitor-root"
+    # Its sandbox as systemd scores it, offline: at most 2.0 ("OK").
+    systemd-analyze security --offline=yes --threshold=20 "$work/monitor-root$monitor_service" | tail -n 1
+}
+
+monitor_install() {
+    # The checks below judge what the package and its daemon make; a state folder from before would
+    # blur them (a history written by root cannot be written by the daemon).
+    [ ! -e /var/lib/tempravox ] || { echo "/var/lib/tempravox is there before the installation: move it away first" >&2; exit 1; }
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y "$monitor_deb"
+    dpkg-query --listfiles tempravox-monitor >"$work/monitor-files"
+    getent passwd tempravox >/dev/null || { echo "systemd-sysusers made no user tempravox" >&2; exit 1; }
+    [ -L /etc/systemd/system/multi-user.target.wants/tempravox-monitor.service ] ||
+        { echo "the service was not enabled on installation" >&2; exit 1; }
+    grep -q 'GROUP="tempravox"' /usr/lib/udev/rules.d/71-tempravox-monitor.rules
+    grep -qx '/usr/share/man/man8/tempravox-monitor.8.gz' "$work/monitor-files" ||
+        { echo "no manual page for tempravox-monitor" >&2; exit 1; }
+    # Installed, so that its program is where ExecStart says (the manual page is checked above: man-db
+    # may be missing).
+    systemd-analyze verify --man=no "$monitor_service"
+}
+
+# The unit's Key=value (the last one given).
+unit_value() { sed -n "s/^$1=//p" "$monitor_service" | tail -n 1; }
+
+# The value of KEY in a systemd environment file: KEY=VALUE, VALUE maybe in double quotes.
+environment_value() { sed -n "s/^$2=//p" "$1" | tail -n 1 | sed 's/^"\(.*\)"$/\1/'; }
+
+# GET PATH from 127.0.0.1:PORT over bash's /dev/tcp: the response, headers and body.
+http_get() {
+    local port=$1 path=$2
+    exec 5<>"/dev/tcp/127.0.0.1/$port" || return 1
+    printf 'GET %s HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n' "$path" >&5
+    timeout 10 cat <&5
+    exec 5<&-
+}
+
+# No systemd runs here (PID 1 is not systemd), so the daemon starts as its unit says: its user and group,
+# its umask, its state folder, ExecStart with $ARGS from the options file, only the listening port moved
+# to a free private one.
+monitor_start_as_service() {
+    local user group umask_value state environment_file args exec_line port
+    user=$(unit_value User)
+    group=$(unit_value Group)
+    umask_value=$(unit_value UMask)
+    state=/var/lib/$(unit_value StateDirectory)
+    environment_file=$(unit_value EnvironmentFile)
+    environment_file=${environment_file#-}
+    args=$(environment_value "$environment_file" ARGS)
+    case $args in *--listen\ 127.0.0.1:9528*) ;; *) echo "the options file does not listen on 127.0.0.1:9528: $args" >&2; exit 1 ;; esac
+    for _ in $(seq 50); do
+        port=$((20000 + RANDOM % 40000))
+        (exec 6<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || break
+    done
+    args=${args//127.0.0.1:9528/127.0.0.1:$port}
+    exec_line=$(unit_value ExecStart)
+    local command
+    read -ra command <<<"${exec_line//\$ARGS/$args}"  # systemd splits an unquoted $ARGS at white space
+    command[0]=$(command -v "${command[0]}")  # a name, found on systemd's search path as on ours
+    [ "${command[0]}" = /usr/bin/tempravox-monitor ] || { echo "ExecStart finds ${command[0]}, not the package's" >&2; exit 1; }
+    "${sudo_cmd[@]}" install -d -o "$user" -g "$group" -m "$(unit_value StateDirectoryMode)" "$state"
+    echo "as $user:$group, umask $umask_value: ${command[*]}"
+    (umask "$umask_value" && exec "${sudo_cmd[@]}" setpriv --reuid="$user" --regid="$group" --init-groups \
+        --no-new-privs -- "${command[@]}") >"$work/monitor.log" 2>&1 &
+    monitor_pid=$!
+    monitor_port=$port
+    for _ in $(seq 100); do
+        http_get "$port" /metrics >"$work/metrics" 2>/dev/null && break
+        kill -0 "$monitor_pid" 2>/dev/null || { cat "$work/monitor.log"; echo "tempravox-monitor ended" >&2; exit 1; }
+        sleep 0.1
+    done
+}
+
+monitor_service_check() {
+    monitor_start_as_service
+    head -n 1 "$work/metrics" | grep -q '^HTTP/1.[01] 200' || { cat "$work/metrics"; echo "/metrics did not answer 200" >&2; exit 1; }
+    grep -q '^tempravox_units 0' "$work/metrics" || { cat "$work/metrics"; echo "/metrics has no tempravox_units 0" >&2; exit 1; }
+    http_get "$monitor_port" / >"$work/index"
+    head -n 1 "$work/index" | grep -q '^HTTP/1.[01] 200' || { cat "$work/index"; echo "/ did not answer 200" >&2; exit 1; }
+    kill -TERM "$monitor_pid"
+    local status=0
+    wait "$monitor_pid" || status=$?
+    monitor_pid=
+    echo "tempravox-monitor exit status $status"
+    cat "$work/monitor.log"
+    [ "$status" -eq 0 ] || { echo "tempravox-monitor ended with $status on SIGTERM" >&2; exit 1; }
+    [ "$(stat -c %U /var/lib/tempravox/history.sqlite)" = tempravox ] ||
+        { echo "the history was not written as tempravox in /var/lib/tempravox" >&2; exit 1; }
+}
+
+# Both purged (tempravox was removed above, which leaves it known to dpkg for its maintainer scripts),
+# nothing of the monitor is left but the system user (Debian leaves system users behind).
+monitor_purge() {
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get purge -y tempravox-monitor tempravox
+    local left=0 path package
+    while IFS= read -r path; do
+        if [ -e "$path" ] && [ ! -d "$path" ]; then
+            echo "left behind: $path" >&2
+            left=1
+        fi
+    done <"$work/monitor-files"
+    for path in /usr/share/doc/tempravox-monitor /var/lib/tempravox /etc/default/tempravox-monitor \
+        /etc/systemd/system/multi-user.target.wants/tempravox-monitor.service; do
+        [ ! -e "$path" ] && [ ! -L "$path" ] || { echo "left behind: $path" >&2; left=1; }
+    done
+    for package in tempravox-monitor tempravox; do
+        [ -z "$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -v 'not-installed')" ] ||
+            { echo "dpkg still knows $package" >&2; left=1; }
+    done
+    [ "$left" -eq 0 ]
+    getent passwd tempravox >/dev/null && echo "the system user tempravox stays, as Debian leaves system users"
+}
+
 step "package"
 cmake --build "$build" --target package
 debs=("$build"/tempravox_*.deb)
@@ -20,12 +149,14 @@ debs=("$build"/tempravox_*.deb)
 deb=$(realpath "${debs[0]}")
 dpkg-deb --info "$deb"
 dpkg-deb --contents "$deb"
+monitor_package
 
 step "validate"
 work=$(mktemp -d)
 xvfb_pid=
 cleanup() {
     [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+    [ -z "$monitor_pid" ] || kill "$monitor_pid" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -34,9 +165,15 @@ desktop-file-validate "$work"/root/usr/share/applications/*.desktop
 appstreamcli validate --no-net "$work"/root/usr/share/metainfo/*.metainfo.xml
 lintian --fail-on error,warning "$deb"
 
+step "validate tempravox-monitor"
+monitor_validate
+
 step "install"
 DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y "$deb"
 dpkg-query --listfiles tempravox >"$work/files"
+
+step "install tempravox-monitor"
+monitor_install
 
 step "tempravoxctl"
 /usr/bin/tempravoxctl --version
@@ -69,6 +206,9 @@ wait "$program" || status=$?
 echo "exit status $status"
 [ "$status" -eq 0 ] || { echo "tempravox ended with $status on SIGTERM" >&2; exit 1; }
 
+step "tempravox-monitor as its service starts it"
+monitor_service_check
+
 step "remove"
 DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get remove -y tempravox
 left=0
@@ -80,4 +220,7 @@ while IFS= read -r path; do
 done <"$work/files"
 [ ! -e /usr/share/doc/tempravox ] || { echo "left behind: /usr/share/doc/tempravox" >&2; left=1; }
 [ "$left" -eq 0 ]
+
+step "purge both"
+monitor_purge
 echo "package check passed"

@@ -1,8 +1,9 @@
-// tempravox: the window on the machine's own HID units. It reads no files or settings, and no command
-// line but --help and --version: Qt is handed the program name alone, so not even toolkit options are
-// taken from it.
+// tempravox: the window on the machine's own HID units. It reads no settings but the user's history
+// store, and no command line but --help and --version: Qt is handed the program name alone, so not even
+// toolkit options are taken from it.
 #include <QApplication>
 
+#include "app/history_link.h"
 #include "app/main_window.h"
 #include "app/window_history.h"
 #include "history/store_paths.h"
@@ -33,5 +34,6 @@ int main(int argc, char* argv[])
     // Recorded while a unit is open, unless switched off (tempravoxctl history --recording off, or
     // TEMPRAVOX_HISTORY=off).
     app::WindowHistory history(window, history::DefaultStorePath(), history::HostUtcMs);
+    app::HistoryLink historyLink(window, history.store(), history::HostUtcMs);
     return ui::qt::RunForm(*application, window);
 }

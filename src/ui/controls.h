@@ -28,7 +28,21 @@ struct Font {
     friend bool operator==(const Font&, const Font&) = default;
 };
 
-enum class Kind { Label, CheckBox, ComboBox, TextBox, CommandButton, PictureBox, Shape, Line, Image, Timer };
+enum class Kind {
+    Label,
+    CheckBox,
+    ComboBox,
+    TextBox,
+    CommandButton,
+    PictureBox,
+    Shape,
+    Line,
+    Image,
+    Timer,
+    ListView,
+    StatusBand,
+    Plot
+};
 
 enum class Alignment { Left = 0, Right = 1, Center = 2 };
 
@@ -72,6 +86,7 @@ public:
     float Height() const { return height_; }
     void Height(float value) { set(height_, value); }
     const std::string& ToolTipText() const { return toolTip_; }
+    void ToolTipText(const std::string& value) { set(toolTip_, value); }
     const std::optional<Font>& font() const { return font_; }
     // What an assistive tool is told beyond what the window shows: a name where no caption gives one,
     // and a description kept current. Never drawn.
@@ -216,6 +231,12 @@ public:
     int ListIndex() const { return listIndex_; }
     // Raises Click, at once and to its end, when the selection changes.
     void ListIndex(int index);
+    // Selects without raising Click; an index the list does not hold selects nothing.
+    void setListIndexWithoutClick(int index)
+    {
+        if (index >= -1 && index < ListCount())
+            set(listIndex_, index);
+    }
     std::string Text() const;
 
     std::function<void()> Click;

@@ -3,7 +3,22 @@
 namespace ui {
 
 Form::Form(std::string caption, float clientWidth, float clientHeight, Font font)
-    : caption_(std::move(caption)), clientWidth_(clientWidth), clientHeight_(clientHeight), font_(std::move(font))
+    : caption_(std::move(caption)),
+      clientWidth_(clientWidth),
+      clientHeight_(clientHeight),
+      font_(std::move(font)),
+      ownRuntime_(std::make_unique<Runtime>()),
+      runtime_(ownRuntime_.get())
+{
+}
+
+Form::Form(std::string caption, float clientWidth, float clientHeight, Font font, Form& owner)
+    : caption_(std::move(caption)),
+      clientWidth_(clientWidth),
+      clientHeight_(clientHeight),
+      font_(std::move(font)),
+      runtime_(&owner.runtime()),
+      owner_(&owner)
 {
 }
 
@@ -17,11 +32,13 @@ Control* Form::find(const std::string& qualifiedName) const
 
 void Form::userClose()
 {
-    runtime_.post([this] { runtime_.runHandler(Unload); });
+    runtime_->post([this] { runtime_->runHandler(Unload); });
 }
 
 void Form::Show()
 {
+    if (!ShowRequested && runtime_->showFormHook)
+        runtime_->showFormHook(*this);
     if (ShowRequested)
         ShowRequested();
 }

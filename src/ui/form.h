@@ -1,8 +1,10 @@
 // A window: its caption, fixed client area, font, the controls in creation order, Load and Unload,
-// and the runtime its events run on.
+// and the runtime its events run on. A second window of the program shares its owner's runtime, so
+// the event rules hold across both: one queue, one handler running at a time.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,9 @@ namespace ui {
 class Form {
 public:
     Form(std::string caption, float clientWidth, float clientHeight, Font font);
+    // A window owned by `owner`, on its runtime; the owner's binding gives it a window on its first Show
+    // (and keeps that binding, so the owned window outlives the owner's binding).
+    Form(std::string caption, float clientWidth, float clientHeight, Font font, Form& owner);
     Form(const Form&) = delete;
     Form& operator=(const Form&) = delete;
 
@@ -22,8 +27,10 @@ public:
     float ClientHeight() const { return clientHeight_; }
     const Font& font() const { return font_; }
 
-    Runtime& runtime() { return runtime_; }
-    const Runtime& runtime() const { return runtime_; }
+    Runtime& runtime() { return *runtime_; }
+    const Runtime& runtime() const { return *runtime_; }
+    // The window whose runtime this one shares, or none.
+    Form* owner() const { return owner_; }
 
     // Every control, in creation order (run-time array elements appended as they are created).
     const std::vector<Control*>& controls() const { return controls_; }
@@ -32,15 +39,21 @@ public:
     // Events of the window itself. Load runs before the window is first shown.
     std::function<void()> Load;
     std::function<void()> Unload;
-    void raiseLoad() { runtime_.runHandler(Load); }
+    void raiseLoad() { runtime_->runHandler(Load); }
     // The user closes the window: Unload, delivered as any outside event.
     void userClose();
 
     // Installed by the binding: a control created at run time (a control-array element).
     std::function<void(Control&)> ControlCreated;
-    // Installed by the binding: Show.
+    // Installed by the binding: Show. An owned window not yet bound asks its runtime's showFormHook.
     std::function<void()> ShowRequested;
     void Show();
+
+    // Writes what the window shows to `path` as a picture; false when the binding could not (or none
+    // is installed). The format is the binding's, PictureExtension names it: "png" with Qt, "bmp" with Win32.
+    std::string PictureExtension;
+    bool SavePicture(const std::string& path) const { return SavePictureRequested && SavePictureRequested(path); }
+    std::function<bool(const std::string& path)> SavePictureRequested;
 
     // The order Tab takes through the controls that take the focus, every one of them; left empty, the
     // order of creation. Set once, with the table.
@@ -61,7 +74,9 @@ private:
     std::string caption_;
     float clientWidth_, clientHeight_;
     Font font_;
-    Runtime runtime_;
+    std::unique_ptr<Runtime> ownRuntime_;
+    Runtime* runtime_;
+    Form* owner_ = nullptr;
     std::vector<Control*> controls_;
     std::vector<Control*> tabOrder_;
     std::uint64_t zCounter_ = 0;

@@ -39,6 +39,13 @@ void Runtime::MsgBox(const MessageBoxRequest& request)
         messageBoxHook(request);
 }
 
+bool Runtime::Confirm(const MessageBoxRequest& request) { return confirmHook && confirmHook(request); }
+
+std::string Runtime::SaveFileName(const SaveFileRequest& request)
+{
+    return saveFileHook ? saveFileHook(request) : std::string();
+}
+
 void Runtime::drain()
 {
     while (!pending_.empty() && (handlerDepth_ == 0 || yieldDepth_ > 0)) {

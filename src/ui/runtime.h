@@ -20,6 +20,16 @@ struct MessageBoxRequest {
     // Always the information icon and a single OK button.
 };
 
+// A file to save: what the save dialog shows and proposes.
+struct SaveFileRequest {
+    std::string title;
+    std::string fileName;  // proposed; the user may change it and the folder
+    std::string filterName;  // "CSV files"
+    std::string extension;   // "csv", without the dot
+};
+
+class Form;
+
 class Runtime {
 public:
     // Posts an outside event; runs it at once when no handler is running.
@@ -36,11 +46,19 @@ public:
 
     // Modal: returns when the user has closed the box.
     void MsgBox(const MessageBoxRequest& request);
+    // Modal, with Yes and No and the question icon: whether the user answered Yes.
+    bool Confirm(const MessageBoxRequest& request);
+    // Modal: the path the user chose to save to, or empty when they cancelled.
+    std::string SaveFileName(const SaveFileRequest& request);
 
     // Installed by the binding: lets the real event loop run once (user input arrives through post()).
     std::function<void()> processPendingHook;
     // Installed by the binding: shows the modal box and returns when it is closed.
     std::function<void(const MessageBoxRequest&)> messageBoxHook;
+    std::function<bool(const MessageBoxRequest&)> confirmHook;
+    std::function<std::string(const SaveFileRequest&)> saveFileHook;
+    // Installed by the binding of the first window: gives an owned window its own binding.
+    std::function<void(Form&)> showFormHook;
 
     // Screen.TwipsPerPixelX: the width of one pixel in twips.
     int TwipsPerPixelX = 15;

@@ -60,7 +60,7 @@ ln -sfn "$kernel_dir/vmlinux" "$work/vmlinux"
 # --- initramfs ---
 root=$work/root
 rm -rf "$root"
-mkdir -p "$root"/{bin,dev,proc,sys,modules,e2e}
+mkdir -p "$root"/{bin,dev,proc,sys,modules,e2e,tmp}
 busybox=$(command -v busybox)
 cp "$busybox" "$root/bin/busybox"
 for applet in sh mount insmod sleep poweroff ls grep tr chmod cat; do ln -s busybox "$root/bin/$applet"; done

@@ -103,6 +103,8 @@ for i in "${!units[@]}"; do
         echo "-- unit $i log --"; cat "$dir/unit$i.log"; cat "$dir/unit$i.err"
     fi
 done
+# A run may check the guest's results on the host too (check_results RESULTS).
+if declare -F check_results >/dev/null && ! check_results "$dir/results"; then ok=0; fi
 if [ "$ok" -ne 1 ]; then
     echo "-- console --"; tr -d '\r' <"$dir/console.log" | tail -n 60
 fi

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -29,8 +30,9 @@ bool WriteBitmap(const char* path, int width, int height, const std::vector<std:
     return std::fclose(out) == 0 && written;
 }
 
-// The client area as the window draws it.
-bool Photograph(HWND window, const char* path)
+}  // namespace
+
+ClientPixels CaptureClientArea(HWND window)
 {
     RECT client{};
     GetClientRect(window, &client);
@@ -57,9 +59,13 @@ bool Photograph(HWND window, const char* path)
     DeleteDC(copy);
     DeleteObject(bitmap);
     ReleaseDC(window, source);
-    return copied && WriteBitmap(path, width, height, pixels);
+    if (!copied)
+        return {};
+    return {width, height, std::move(pixels)};
 }
 
-}  // namespace
-
-bool PhotographClientArea(HWND window, const char* path) { return Photograph(window, path); }
+bool PhotographClientArea(HWND window, const char* path)
+{
+    const ClientPixels shot = CaptureClientArea(window);
+    return !shot.pixels.empty() && WriteBitmap(path, shot.width, shot.height, shot.pixels);
+}

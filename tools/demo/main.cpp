@@ -4,15 +4,21 @@
 // and then, so losing a unit and finding one can be watched. URLs the window hands to the shell are
 // printed instead of opened, and so is the time it would set the computer's clock to.
 //
-//   tempravox-demo [--one-unit]
+//   tempravox-demo [--one-unit] [--history-week]
 //
 // --one-unit attaches the 1.07 unit alone, so that after each re-plug the window opens it again and
-// its read-back shows the settings it was given.
+// its read-back shows the settings it was given. --history-week records a week of the 1.07 unit into a
+// private history store in a temporary folder (deleted at exit) before the window opens, so the History
+// window (a click on the status line, or Ctrl+H) is full from the start; the window then records the
+// units it opens into that store.
 #include <QApplication>
 
 #include "cli/command_line.h"
 #include <QTimer>
+#include <stdlib.h>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -23,6 +29,10 @@
 #include "sim/simulated_platform.h"
 #include "ui/qt/display_start.h"
 #include "ui/qt/qt_binding.h"
+
+#include "app/history_link.h"
+#include "app/window_history.h"
+#include "tools/demo/recorded_story.h"
 
 namespace {
 
@@ -39,6 +49,27 @@ std::string SystemTimeText(const platform::SYSTEMTIME& t)
     return text;
 }
 
+// A folder of the demo's own, removed with everything in it when the demo ends.
+class TemporaryFolder {
+public:
+    TemporaryFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tempravox-demo-XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            path_ = pattern;
+    }
+    ~TemporaryFolder()
+    {
+        std::error_code ignored;
+        if (!path_.empty())
+            std::filesystem::remove_all(path_, ignored);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -49,6 +80,9 @@ int main(int argc, char* argv[])
                   "1.07 (unplugged now and then) and a 2.00 unit the window refuses.");
     bool oneUnit = false;
     options.add_flag("--one-unit", oneUnit, "Attach the 1.07 unit alone");
+    bool historyWeek = false;
+    options.add_flag("--history-week", historyWeek,
+                     "Record a simulated week of the 1.07 unit into a temporary history store first");
     if (const auto status = cli::Parse(options, argc, argv))
         return *status;
 
@@ -87,5 +121,25 @@ int main(int argc, char* argv[])
     unplugTimer.start(UnplugEveryMs);
 
     app::MainWindow window(bus);
+    // The window records into the temporary store only: simulated units never reach the user's history.
+    std::unique_ptr<TemporaryFolder> folder;
+    std::unique_ptr<app::WindowHistory> history;
+    std::unique_ptr<app::HistoryLink> historyLink;
+    if (historyWeek) {
+        folder = std::make_unique<TemporaryFolder>();
+        if (folder->path().empty()) {
+            std::cerr << "tempravox-demo: no temporary folder for the history" << std::endl;
+            return 1;
+        }
+        history = std::make_unique<app::WindowHistory>(window, (folder->path() / "history.sqlite").string(),
+                                                       history::HostUtcMs);
+        const auto started = std::chrono::steady_clock::now();
+        demo::RecordStory(history->store(), u"TVX107C", {7, history::HostUtcMs()});
+        const auto tookMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+        std::clog << "A week of TVX107C recorded in " << tookMs << " ms; click the status line or press Ctrl+H"
+                  << std::endl;
+        historyLink = std::make_unique<app::HistoryLink>(window, history->store(), history::HostUtcMs);
+    }
     return ui::qt::RunForm(*application, window);
 }

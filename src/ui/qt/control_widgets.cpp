@@ -13,14 +13,12 @@
 #include "ui/qt/fonts.h"
 #include "ui/qt/model_text.h"
 #include "ui/qt/pictures.h"
+#include "ui/qt/series_widgets.h"
 
 namespace ui::qt {
 
 int Pixels(float twips) { return static_cast<int>(std::lround(static_cast<double>(twips) / TwipsPerPixel)); }
 
-namespace {
-
-// Place, size (never below zero), Enabled, Visible, and what assistive tools are told.
 void MirrorPlacement(QWidget& widget, const Control& control)
 {
     const QRect place(Pixels(control.Left()), Pixels(control.Top()), std::max(0, Pixels(control.Width())),
@@ -34,6 +32,8 @@ void MirrorPlacement(QWidget& widget, const Control& control)
     widget.setEnabled(control.Enabled());
     if (widget.isHidden() == control.Visible())
         widget.setVisible(control.Visible());
+    if (const QString tip = ToQString(control.ToolTipText()); widget.toolTip() != tip)
+        widget.setToolTip(tip);
     const QString name = ToQString(control.AccessibleName());
     if (widget.accessibleName() != name)
         widget.setAccessibleName(name);
@@ -41,6 +41,8 @@ void MirrorPlacement(QWidget& widget, const Control& control)
     if (widget.accessibleDescription() != description)
         widget.setAccessibleDescription(description);
 }
+
+namespace {
 
 Qt::Alignment HorizontalAlignment(Alignment alignment)
 {
@@ -479,6 +481,12 @@ ControlView MakeView(Control& control, QWidget& parent)
         return WidgetView<LineWidget>(static_cast<Line&>(control), parent, false);
     case Kind::Image:
         return WidgetView<ImageWidget>(static_cast<Image&>(control), parent, false);
+    case Kind::Plot:
+        return WidgetView<PlotWidget>(static_cast<Plot&>(control), parent, false);
+    case Kind::StatusBand:
+        return WidgetView<StatusBandWidget>(static_cast<StatusBand&>(control), parent, false);
+    case Kind::ListView:
+        return WidgetView<ListViewWidget>(static_cast<ListView&>(control), parent, true);
     case Kind::Timer: {
         auto* timer = new TimerDriver(static_cast<Timer&>(control), &parent);
         ControlView view;

@@ -25,6 +25,9 @@ namespace ui::qt {
 inline constexpr int TwipsPerPixel = 15;
 int Pixels(float twips);
 
+// Place, size (never below zero), Enabled, Visible, the tool tip and what assistive tools are told.
+void MirrorPlacement(QWidget& widget, const Control& control);
+
 // What the binding keeps of a control's Qt side.
 struct ControlView {
     QObject* object = nullptr;     // owned by its Qt parent

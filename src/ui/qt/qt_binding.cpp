@@ -4,6 +4,7 @@
 
 #include <QDesktopServices>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMessageBox>
@@ -74,6 +75,9 @@ struct Binding::Impl {
     void bringToFront(const ControlView& view);
     void show();
     void showMessage(const MessageBoxRequest& request);
+    bool confirm(const MessageBoxRequest& request);
+    std::string saveFileName(const SaveFileRequest& request);
+    void showOwned(Form& owned);
     void requestClose();
 
     Binding& owner;
@@ -83,6 +87,8 @@ struct Binding::Impl {
     std::unordered_map<const Control*, Entry> entries;
     std::unordered_set<QWidget*> windowedWidgets;
     bool closing = false;
+    // The bindings of the windows this one owns, made on their first Show.
+    std::vector<std::unique_ptr<Binding>> owned;
 };
 
 void Binding::Impl::bind(Control& control)
@@ -137,6 +143,9 @@ void Binding::Impl::bringToFront(const ControlView& view)
 
 void Binding::Impl::show()
 {
+    // A window closed before may be shown again.
+    closing = false;
+    window.closeAllowed = false;
     if (!window.isVisible()) {
         // Centred with its frame, as far as the frame is known once the native window exists.
         window.winId();
@@ -159,6 +168,33 @@ void Binding::Impl::showMessage(const MessageBoxRequest& request)
     box.exec();
 }
 
+bool Binding::Impl::confirm(const MessageBoxRequest& request)
+{
+    QString text = ToQString(request.text);
+    text.replace("\r\n", "\n");
+    QMessageBox box(QMessageBox::Question, ToQString(request.title), text, QMessageBox::Yes | QMessageBox::No,
+                    QApplication::activeWindow() ? QApplication::activeWindow() : &window);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+std::string Binding::Impl::saveFileName(const SaveFileRequest& request)
+{
+    const QString filter = ToQString(request.filterName) + " (*." + ToQString(request.extension) + ")";
+    const QString path = QFileDialog::getSaveFileName(QApplication::activeWindow(), ToQString(request.title),
+                                                      ToQString(request.fileName), filter);
+    // A path the model's 8-bit text cannot hold is refused rather than written somewhere else.
+    if (path.isEmpty() || ToQString(ToModelText(path)) != path)
+        return {};
+    return ToModelText(path);
+}
+
+void Binding::Impl::showOwned(Form& owned)
+{
+    this->owned.push_back(std::make_unique<Binding>(owned));
+}
+
 void Binding::Impl::requestClose()
 {
     if (closing)
@@ -169,6 +205,8 @@ void Binding::Impl::requestClose()
     form.runtime().post([this] {
         window.closeAllowed = true;
         window.close();
+        // From inside the close box's own close event a nested close() does not hide the window.
+        window.hide();
         if (owner.Closed)
             owner.Closed();
     });
@@ -196,6 +234,12 @@ Binding::Binding(Form& form) : impl_(std::make_unique<Impl>(*this, form))
         impl->bringToFront(impl->entries.at(&control).view);
     };
     form.ShowRequested = [impl = impl_.get()] { impl->show(); };
+    form.PictureExtension = "png";
+    form.SavePictureRequested = [impl = impl_.get()](const std::string& path) {
+        return impl->window.grab().save(ToQString(path), "PNG");
+    };
+    if (form.owner())
+        return;  // the runtime is the owner's, and its binding serves it
 
     Runtime& runtime = form.runtime();
     QCoreApplication::instance()->installEventFilter(&impl_->toolkit);
@@ -204,6 +248,9 @@ Binding::Binding(Form& form) : impl_(std::make_unique<Impl>(*this, form))
             QCoreApplication::processEvents();
     };
     runtime.messageBoxHook = [impl = impl_.get()](const MessageBoxRequest& request) { impl->showMessage(request); };
+    runtime.confirmHook = [impl = impl_.get()](const MessageBoxRequest& request) { return impl->confirm(request); };
+    runtime.saveFileHook = [impl = impl_.get()](const SaveFileRequest& request) { return impl->saveFileName(request); };
+    runtime.showFormHook = [impl = impl_.get()](Form& owned) { impl->showOwned(owned); };
     runtime.TwipsPerPixelX = TwipsPerPixel;
     runtime.DecimalSeparator = SystemDecimalSeparator();
 }
@@ -215,8 +262,16 @@ Binding::~Binding()
         entry.control->Changed = nullptr;
     form.ControlCreated = nullptr;
     form.ShowRequested = nullptr;
-    form.runtime().processPendingHook = nullptr;
-    form.runtime().messageBoxHook = nullptr;
+    form.SavePictureRequested = nullptr;
+    impl_->owned.clear();
+    if (form.owner())
+        return;
+    Runtime& runtime = form.runtime();
+    runtime.processPendingHook = nullptr;
+    runtime.messageBoxHook = nullptr;
+    runtime.confirmHook = nullptr;
+    runtime.saveFileHook = nullptr;
+    runtime.showFormHook = nullptr;
     QCoreApplication::instance()->removeEventFilter(&impl_->toolkit);
 }
 

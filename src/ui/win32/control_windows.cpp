@@ -4,9 +4,11 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "ui/form.h"
+#include "ui/list_view.h"
 #include "ui/win32/model_text.h"
 
 namespace ui::win32 {
@@ -152,6 +154,53 @@ LRESULT CALLBACK ListWheel(HWND window, UINT message, WPARAM wParam, LPARAM lPar
     if ((message == WM_MOUSEWHEEL || message == WM_MOUSEHWHEEL) && GetFocus() != window)
         return 0;
     return DefSubclassProc(window, message, wParam, lParam);
+}
+
+// A report-view list: its headings once, its rows whenever they change, each cell plain text.
+void MakeListView(ControlView& view, Resources& resources)
+{
+    auto& list = static_cast<ListView&>(*view.control);
+    view.window = CreateChild(WC_LISTVIEWW, LVS_REPORT | LVS_SINGLESEL | LVS_NOSORTHEADER | WS_BORDER | WS_TABSTOP,
+                              0, view.container, resources);
+    ListView_SetExtendedListViewStyle(view.window, LVS_EX_FULLROWSELECT);
+    auto rowsShown = std::make_shared<std::uint64_t>(0);
+    auto headingsShown = std::make_shared<std::size_t>(0);
+    view.mirror = [&view, &list, &resources, rowsShown, headingsShown] {
+        MirrorPlacement(view, resources);
+        const auto& headings = list.headings();
+        for (std::size_t i = *headingsShown; i < headings.size(); ++i) {
+            std::wstring heading = ToWide(headings[i].heading);
+            LVCOLUMNW column{};
+            column.mask = LVCF_TEXT | LVCF_WIDTH;
+            column.pszText = heading.data();
+            column.cx = resources.scale.pixels(headings[i].width);
+            ListView_InsertColumn(view.window, static_cast<int>(i), &column);
+        }
+        *headingsShown = std::max(*headingsShown, headings.size());
+        if (*rowsShown == list.rowsVersion())
+            return;
+        *rowsShown = list.rowsVersion();
+        SendMessageW(view.window, WM_SETREDRAW, FALSE, 0);
+        ListView_DeleteAllItems(view.window);
+        int index = 0;
+        for (const ListView::Row& row : list.rows()) {
+            for (std::size_t cell = 0; cell < row.size() && cell < headings.size(); ++cell) {
+                std::wstring text = ToWide(row[cell]);
+                LVITEMW item{};
+                item.mask = LVIF_TEXT;
+                item.iItem = index;
+                item.iSubItem = static_cast<int>(cell);
+                item.pszText = text.data();
+                if (cell == 0)
+                    ListView_InsertItem(view.window, &item);
+                else
+                    ListView_SetItem(view.window, &item);
+            }
+            ++index;
+        }
+        SendMessageW(view.window, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(view.window, nullptr, TRUE);
+    };
 }
 
 void MakeComboBox(ControlView& view, Resources& resources)
@@ -426,10 +475,15 @@ std::unique_ptr<ControlView> CreateView(Control& control, HWND container, Resour
     case Kind::Timer:
         MakeTimer(*view, resources);
         break;
+    case Kind::ListView:
+        MakeListView(*view, resources);
+        break;
     case Kind::Label:
     case Kind::Shape:
     case Kind::Line:
     case Kind::Image:
+    case Kind::Plot:
+    case Kind::StatusBand:
         break;
     }
     if (view->window != nullptr) {

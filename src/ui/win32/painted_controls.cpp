@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/plot.h"
 #include "ui/win32/model_text.h"
 #include "ui/win32/pictures.h"
 
@@ -73,6 +74,49 @@ void PaintLine(HDC dc, const ControlView& view, const Scale& scale)
     DeleteObject(pen);
 }
 
+// The frame of a plot or band, and the pixels inside it where its columns go.
+RECT PaintSeriesFrame(HDC dc, const RECT& place, Color back, Resources& resources)
+{
+    FillRect(dc, &place, resources.brush(ToColorRef(back)));
+    FrameRect(dc, &place, resources.brush(RGB(128, 128, 128)));
+    RECT area = place;
+    InflateRect(&area, -1, -1);
+    return area;
+}
+
+// A vertical mark per column from its maximum to its minimum, as the Qt binding draws it.
+void PaintPlot(HDC dc, const ControlView& view, const RECT& place, Resources& resources)
+{
+    const auto& plot = static_cast<const Plot&>(*view.control);
+    const RECT area = PaintSeriesFrame(dc, place, plot.BackColor(), resources);
+    const HBRUSH mark = resources.brush(ToColorRef(plot.ForeColor()));
+    const int height = static_cast<int>(area.bottom - area.top);
+    const auto count = std::min<std::size_t>(plot.columns().size(), static_cast<std::size_t>(std::max(0L, area.right - area.left)));
+    for (std::size_t column = 0; column < count; ++column)
+        if (const auto rows = plot.mark(column, height)) {
+            const int x = static_cast<int>(area.left) + static_cast<int>(column);
+            const RECT bar{x, area.top + rows->top, x + 1, area.top + rows->bottom + 1};
+            FillRect(dc, &bar, mark);
+        }
+}
+
+// Runs of one colour as one rectangle each.
+void PaintStatusBand(HDC dc, const ControlView& view, const RECT& place, Resources& resources)
+{
+    const auto& band = static_cast<const StatusBand&>(*view.control);
+    const RECT area = PaintSeriesFrame(dc, place, band.BackColor(), resources);
+    const auto& columns = band.columns();
+    const auto count = std::min<std::size_t>(columns.size(), static_cast<std::size_t>(std::max(0L, area.right - area.left)));
+    for (std::size_t start = 0; start < count;) {
+        std::size_t end = start + 1;
+        while (end < count && columns[end] == columns[start])
+            ++end;
+        const RECT run{area.left + static_cast<LONG>(start), area.top, area.left + static_cast<LONG>(end), area.bottom};
+        FillRect(dc, &run, resources.brush(ToColorRef(columns[start])));
+        start = end;
+    }
+}
+
 void PaintImage(HDC dc, const ControlView& view, const RECT& place, const Scale& scale)
 {
     const int saved = SaveDC(dc);
@@ -120,6 +164,12 @@ void PaintLightweight(HDC dc, std::vector<ControlView*> views, Resources& resour
             break;
         case Kind::Image:
             PaintImage(dc, *view, place, resources.scale);
+            break;
+        case Kind::Plot:
+            PaintPlot(dc, *view, place, resources);
+            break;
+        case Kind::StatusBand:
+            PaintStatusBand(dc, *view, place, resources);
             break;
         default:
             break;

@@ -1,4 +1,4 @@
-// The lightweight controls (labels, shapes, lines, images): no window of their own, painted by their
+// The lightweight controls (labels, shapes, lines, images, plots, status bands): no window of their own, painted by their
 // container below its child windows, in stacking order.
 #pragma once
 

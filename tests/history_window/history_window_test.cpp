@@ -1,0 +1,210 @@
+// The History window filled from a store on a virtual clock: the demo's recorded story (two days, its
+// losses, fault, unplugged hour and setting change scaled to them) in a private store, then the
+// window's controls for each span, the summary line, the event list, the CSV export against the
+// samples kept, and the switch and the delete with their questions.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "history_window/csv_export.h"
+#include "history_window/frm_history.h"
+#include "history_window/history_procedures.h"
+#include "tools/demo/recorded_story.h"
+
+namespace {
+
+using namespace history_window;
+
+constexpr std::int64_t StoryEndMs = 1798196700000;  // 2026-12-25 11:05:00 UTC
+const std::u16string Serial = u"TVX107C";
+
+struct Owner : ui::Form {
+    Owner() : ui::Form("owner", 1500, 1500, ui::Font{"MS Sans Serif", 8.25}) {}
+};
+
+class HistoryWindowTest : public ::testing::Test {
+protected:
+    void record(int days)
+    {
+        marks = demo::RecordStory(store, Serial, {days, StoryEndMs});
+        nowMs = StoryEndMs;
+    }
+    void choose(SpanChoice span)
+    {
+        form.Span.setListIndexWithoutClick(static_cast<int>(span));
+        Redraw(form);
+    }
+    int columnsOf(ui::Color color) const
+    {
+        const auto& columns = form.Band.columns();
+        return static_cast<int>(std::count(columns.begin(), columns.end(), color));
+    }
+    std::vector<std::string> eventNames() const
+    {
+        std::vector<std::string> names;
+        for (const auto& row : form.Events.rows())
+            names.push_back(row.at(1));
+        return names;
+    }
+
+    history::Store store{":memory:"};
+    std::int64_t nowMs = StoryEndMs;
+    Owner owner;
+    frmHistory form{owner, store, [this] { return nowMs; }};
+    demo::StoryMarks marks;
+};
+
+TEST_F(HistoryWindowTest, AOneSecondLossInAMonthIsAMarkInTheBand)
+{
+    record(2);  // recorded two days ago, shown in a month
+    ShowHistory(form, Serial);
+    choose(SpanChoice::Month);
+    ASSERT_EQ(form.Band.columns().size(), static_cast<std::size_t>(PlotColumns));
+    const ColumnLayout layout = ShownLayout(form);
+    EXPECT_EQ(layout.columnMs, 4057 * 1000) << "30 days over the settled columns";
+    // The store puts the inner edges on whole ten minutes: the mark is at its place or beside it.
+    const auto lossColumn = static_cast<std::size_t>((marks.oneSecondLossMs - layout.fromMs) / layout.columnMs);
+    const auto& band = form.Band.columns();
+    EXPECT_TRUE(band.at(lossColumn - 1) == SignalLostColor || band.at(lossColumn) == SignalLostColor ||
+                band.at(lossColumn + 1) == SignalLostColor);
+    EXPECT_GE(columnsOf(SignalLostColor), marks.signalLosses - 1) << "every loss shows, some may share a column";
+    EXPECT_GE(columnsOf(AntennaFaultColor), 1);
+    EXPECT_GT(columnsOf(AbsentColor), PlotColumns * 9 / 10) << "the month before the recording";
+    EXPECT_GE(columnsOf(LockedColor), 30);
+
+    // The plots have a value in each recorded column, on a scale that holds them.
+    const auto& satellites = form.Satellites.columns();
+    ASSERT_EQ(satellites.size(), static_cast<std::size_t>(PlotColumns));
+    for (const ui::PlotColumn& column : satellites)
+        if (column.present) {
+            EXPECT_GE(column.min, form.Satellites.YMin());
+            EXPECT_LE(column.max, form.Satellites.YMax());
+        }
+    EXPECT_EQ(form.SatellitesTop.Caption(), ScaleText(form.Satellites.YMax()));
+}
+
+TEST_F(HistoryWindowTest, EachSpanEndsNowAndListsItsEventsNewestFirst)
+{
+    record(2);
+    ShowHistory(form, Serial);
+    EXPECT_EQ(form.Span.Text(), "24 hours") << "the span a window opens on";
+    EXPECT_EQ(form.UnitLabel.Caption(), "S/N TVX107C");
+
+    choose(SpanChoice::Hour);
+    EXPECT_EQ(form.AxisEnd.Caption(), "2026-12-25 11:05:00");
+    EXPECT_EQ(form.AxisStart.Caption(), "2026-12-25 10:01:00") << "640 columns of 6 s";
+    EXPECT_EQ(eventNames(), (std::vector<std::string>{"fix-regained", "signal-regained", "fix-lost", "signal-lost"}))
+        << "the loss half an hour ago, newest first";
+    EXPECT_EQ(form.Events.rows().at(1).at(2), "12 s");
+    EXPECT_EQ(form.Summary.Caption(), history::SummaryText(store.summary(Serial, StoryEndMs - HourMs, StoryEndMs), StoryEndMs));
+    EXPECT_NE(form.Summary.Caption().find("1 loss"), std::string::npos) << form.Summary.Caption();
+
+    choose(SpanChoice::Week);
+    const auto names = eventNames();
+    for (const char* expected : {"setting-changed", "antenna-fault", "antenna-cleared", "unit-gone", "unit-opened"})
+        EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
+    EXPECT_EQ(form.Summary.Caption(),
+              history::SummaryText(store.summary(Serial, StoryEndMs - 7 * 24 * HourMs, StoryEndMs), StoryEndMs));
+    EXPECT_NE(form.Summary.Caption().find("last one 30 min 0 s ago"), std::string::npos) << form.Summary.Caption();
+
+    choose(SpanChoice::All);
+    const ColumnLayout all = ShownLayout(form);
+    const std::int64_t firstEventMs = store.events(Serial, 0, nowMs).front().utcMs;
+    EXPECT_LE(all.fromMs, firstEventMs) << "from the first event kept";
+    EXPECT_GT(all.fromMs + 2 * all.columnMs, firstEventMs) << "and not much further";
+
+    // Time moves on with nothing recorded: the next refresh ends at the new now, and the columns it
+    // added show the unit absent while those before keep what was read.
+    choose(SpanChoice::Hour);
+    ASSERT_EQ(form.Band.columns().back(), LockedColor);
+    const ui::Color settledBefore = form.Band.columns().at(PlotColumns - 12);
+    nowMs += 60000;
+    Refresh_Timer(form);
+    EXPECT_EQ(form.AxisEnd.Caption(), "2026-12-25 11:06:00");
+    EXPECT_EQ(form.Band.columns().back(), AbsentColor);
+    EXPECT_EQ(form.Band.columns().at(PlotColumns - 12 - 10), settledBefore) << "the grid moved by ten columns";
+}
+
+TEST_F(HistoryWindowTest, WithoutAUnitTheWindowIsEmptyAndExportsNothing)
+{
+    record(1);
+    ShowHistory(form, u"");
+    EXPECT_EQ(form.UnitLabel.Caption(), "No unit open");
+    EXPECT_TRUE(form.Events.rows().empty());
+    EXPECT_TRUE(form.Band.columns().empty());
+    EXPECT_FALSE(form.ExportCsv.Enabled());
+}
+
+TEST_F(HistoryWindowTest, TheCsvExportHoldsEverySampleOfTheSpanShown)
+{
+    record(1);
+    ShowHistory(form, Serial);
+    choose(SpanChoice::Hour);
+    const auto folder = std::filesystem::temp_directory_path() / ("history-csv-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "chosen.csv").string();
+    std::string proposed;
+    owner.runtime().saveFileHook = [&](const ui::SaveFileRequest& request) {
+        proposed = request.fileName;
+        return path;
+    };
+    ExportCsv_Click(form);
+    EXPECT_EQ(proposed, "tempravox-history-TVX107C-1-hour.csv");
+
+    std::ostringstream expected;
+    expected << CsvHeader << '\n';
+    int samples = 0;
+    const ColumnLayout layout = ShownLayout(form);
+    store.forEachSample(Serial, layout.fromMs, layout.nowMs, [&](const history::Sample& sample) {
+        expected << CsvLine(sample) << '\n';
+        ++samples;
+        return true;
+    });
+    EXPECT_GT(samples, 3500) << "an hour of seconds, but for the loss";
+    std::ifstream written(path, std::ios::binary);
+    std::stringstream text;
+    text << written.rdbuf();
+    EXPECT_TRUE(text.str() == expected.str()) << "the file differs from the samples kept";
+    std::filesystem::remove_all(folder);
+
+    // A cancelled dialog writes nothing and says nothing.
+    owner.runtime().saveFileHook = [](const ui::SaveFileRequest&) { return std::string(); };
+    int messages = 0;
+    owner.runtime().messageBoxHook = [&](const ui::MessageBoxRequest&) { ++messages; };
+    ExportCsv_Click(form);
+    EXPECT_EQ(messages, 0);
+}
+
+TEST_F(HistoryWindowTest, TurningRecordingOffAndDeletingAskFirst)
+{
+    record(1);
+    form.Recording.Click = [this] { Recording_Click(form); };
+    ShowHistory(form, Serial);
+    ASSERT_EQ(form.Recording.Value(), 1);
+    bool answer = false;
+    int questions = 0;
+    owner.runtime().confirmHook = [&](const ui::MessageBoxRequest&) {
+        ++questions;
+        return answer;
+    };
+
+    form.Recording.Value(0);
+    EXPECT_EQ(form.Recording.Value(), 1) << "No: recording stays on";
+    EXPECT_TRUE(store.recordingEnabled());
+    DeleteHistory_Click(form);
+    EXPECT_FALSE(form.Events.rows().empty()) << "No: nothing deleted";
+
+    answer = true;
+    DeleteHistory_Click(form);
+    EXPECT_TRUE(form.Events.rows().empty());
+    form.Recording.Value(0);
+    EXPECT_FALSE(store.recordingEnabled());
+    EXPECT_EQ(questions, 4);
+    form.Recording.Value(1);
+    EXPECT_TRUE(store.recordingEnabled()) << "turning it on asks nothing";
+    EXPECT_EQ(questions, 4);
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// The History window through the Qt binding: Ctrl+H in the main window opens it on the open unit, and
+// its picture export writes a PNG of the window.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/history_link.h"
+#include "app/main_window.h"
+#include "history_window/history_procedures.h"
+#include "qt_test_support.h"
+#include "screenshot_scene.h"
+#include "ui/qt/qt_binding.h"
+
+namespace {
+
+QWidget* ShownWindow(const std::string& title)
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && top->windowTitle() == QString::fromStdString(title))
+            return top;
+    return nullptr;
+}
+
+class HistoryWindowBindingTest : public ::testing::Test, protected qttest::WithApplication {
+protected:
+    HistoryWindowBindingTest()
+    {
+        screenshot::AttachUnit(bus);
+        form.raiseLoad();
+        form.Show();
+        form.Timer.expire();
+    }
+
+    sim::SimulatedPlatform bus{sim::SimulatedPlatform::ClockMode::Virtual};
+    history::Store store{":memory:"};
+    app::MainWindow form{bus};
+    app::HistoryLink link{form, store, [] { return std::int64_t{1798196700000}; }};
+    ui::qt::Binding binding{form};
+};
+
+TEST_F(HistoryWindowBindingTest, CtrlHOpensItAndItsPictureIsSavedAsPng)
+{
+    ASSERT_TRUE(form.unit.isOpen());
+    QWidget& main = binding.window();
+    main.activateWindow();
+    ASSERT_TRUE(qttest::WaitUntil([&main] { return main.isActiveWindow(); }));
+    QTest::keyClick(&main, Qt::Key_H, Qt::ControlModifier);
+    ASSERT_TRUE(qttest::WaitUntil([this] { return ShownWindow(link.window().Caption()) != nullptr; }));
+    EXPECT_EQ(link.window().serial, form.unit.serial());
+
+    QTemporaryDir folder;
+    const std::string path = folder.filePath("history.png").toStdString();
+    std::string proposed;
+    form.runtime().saveFileHook = [&](const ui::SaveFileRequest& request) {
+        proposed = request.fileName;
+        return path;
+    };
+    history_window::ExportPicture_Click(link.window());
+    EXPECT_EQ(proposed, "tempravox-history-TVX107C-24-hours.png");
+    const QImage picture(QString::fromStdString(path));
+    EXPECT_EQ(picture.size(), ShownWindow(link.window().Caption())->size());
+}
+
+}  // namespace

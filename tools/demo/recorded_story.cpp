@@ -1,0 +1,135 @@
+#include "tools/demo/recorded_story.h"
+
+#include <cmath>
+#include <vector>
+
+#include "history/recorder.h"
+#include "sim/simulated_unit.h"
+
+namespace demo {
+
+namespace {
+
+constexpr std::int64_t SecondMs = 1000;
+
+enum class Trouble { None, SignalLost, AntennaFault, Unplugged };
+
+// The story, as fractions of the span: when each trouble begins and how long it lasts.
+struct Episode {
+    double at;
+    std::int64_t seconds;
+    Trouble trouble;
+};
+constexpr Episode Episodes[] = {
+    {0.10, 4, Trouble::SignalLost},
+    {0.25, 41, Trouble::SignalLost},
+    {0.40, 12 * 60, Trouble::AntennaFault},
+    {0.55, 60 * 60, Trouble::Unplugged},
+    {0.70, 3 * 60, Trouble::SignalLost},
+    {0.95, 1, Trouble::SignalLost},
+};
+constexpr double SettingChangeAt = 0.80;
+// A short loss half an hour before the end, so the last hour shows one as well.
+constexpr std::int64_t LastLossBeforeEndMs = 30 * 60 * SecondMs;
+constexpr std::int64_t LastLossSeconds = 12;
+
+// A receiver that sees 8 to 12 satellites over the day, at 36 to 46 dB-Hz, and a clock whose drift
+// wanders slowly within a few ns/s.
+unit::NavigationSolution SolutionAt(std::int64_t utcMs, std::int64_t secondIndex)
+{
+    const double hours = static_cast<double>(secondIndex) / 3600.0;
+    const int used = 10 + static_cast<int>(std::lround(2.0 * std::sin(hours * 0.52)));
+    unit::NavigationSolution solution;
+    solution.iTOW = static_cast<std::uint32_t>((utcMs % (7 * 86400 * SecondMs)));
+    solution.fixType = 3;
+    solution.fixOk = true;
+    solution.latitudeDeg = 46.5197;
+    solution.longitudeDeg = 6.6323;
+    solution.altitudeMslM = 495;
+    solution.clockBiasNs = static_cast<std::int32_t>(secondIndex % 1000);
+    solution.clockDriftNsPerS = static_cast<std::int32_t>(std::lround(3.0 * std::sin(hours * 0.4)));
+    std::vector<unit::SatelliteValue> satellites;
+    for (int i = 0; i < used + 3; ++i) {
+        unit::SatelliteValue satellite;
+        satellite.svId = static_cast<std::uint8_t>(i + 1);
+        satellite.used = i < used;
+        satellite.cnoDbHz = static_cast<std::uint8_t>(
+            41 + std::lround(4.0 * std::sin(hours * 0.3 + i) + std::sin(static_cast<double>(secondIndex + i) * 1.3)));
+        satellite.elevationDeg = static_cast<std::int8_t>(10 + 7 * i);
+        satellites.push_back(satellite);
+    }
+    solution.satellites = std::move(satellites);
+    return solution;
+}
+
+}  // namespace
+
+StoryMarks RecordStory(history::Store& store, const std::u16string& serial, const RecordedStory& story)
+{
+    const std::int64_t spanSeconds = static_cast<std::int64_t>(story.days) * 86400;
+    StoryMarks marks;
+    marks.startMs = story.endMs - spanSeconds * SecondMs;
+
+    struct Scheduled {
+        std::int64_t from, to;  // second indices, [from, to)
+        Trouble trouble;
+    };
+    std::vector<Scheduled> schedule;
+    for (const Episode& episode : Episodes)
+        schedule.push_back({static_cast<std::int64_t>(episode.at * static_cast<double>(spanSeconds)),
+                            static_cast<std::int64_t>(episode.at * static_cast<double>(spanSeconds)) + episode.seconds,
+                            episode.trouble});
+    const std::int64_t lastLoss = spanSeconds - LastLossBeforeEndMs / SecondMs;
+    schedule.push_back({lastLoss, lastLoss + LastLossSeconds, Trouble::SignalLost});
+    for (const Scheduled& scheduled : schedule)
+        if (scheduled.trouble == Trouble::SignalLost) {
+            ++marks.signalLosses;
+            if (scheduled.to - scheduled.from == 1)
+                marks.oneSecondLossMs = marks.startMs + scheduled.from * SecondMs;
+        }
+    const std::int64_t settingChange = static_cast<std::int64_t>(SettingChangeAt * static_cast<double>(spanSeconds));
+
+    std::int64_t nowMs = marks.startMs;
+    history::Recorder recorder(store, serial, "demo", [&nowMs] { return nowMs; });
+    history::OutputState output{true, 10000000, false, false};
+    bool plugged = true;
+    recorder.opened("recorded by tempravox-demo");
+    recorder.outputState(output);
+    for (std::int64_t second = 0; second < spanSeconds; ++second) {
+        nowMs = marks.startMs + second * SecondMs;
+        Trouble trouble = Trouble::None;
+        for (const Scheduled& scheduled : schedule)
+            if (second >= scheduled.from && second < scheduled.to)
+                trouble = scheduled.trouble;
+        if (trouble == Trouble::Unplugged) {
+            if (plugged)
+                recorder.gone("unplugged");
+            plugged = false;
+            continue;
+        }
+        if (!plugged) {
+            recorder.opened("plugged back in");
+            recorder.outputState(output);
+            plugged = true;
+        }
+        if (second == settingChange) {
+            recorder.settingChanged("frequency", "10000000", "25000000", "window");
+            output.frequencyHz = 25000000;
+            recorder.outputState(output);
+        }
+        std::uint8_t flags = sim::StatusAntennaOk | sim::StatusGpsSignalOk;
+        if (trouble == Trouble::SignalLost)
+            flags = sim::StatusAntennaOk;
+        else if (trouble == Trouble::AntennaFault)
+            flags = 0;
+        recorder.statusFlags(flags);
+        if (trouble == Trouble::None)
+            recorder.solution(SolutionAt(nowMs, second));
+        recorder.tick();
+    }
+    nowMs = story.endMs;
+    recorder.tick();
+    return marks;
+}
+
+}  // namespace demo
