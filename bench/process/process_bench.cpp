@@ -1,6 +1,7 @@
 // Whole-process benchmark: the floor window, the floor with the window's captions (the text floor), the
-// demo on one unit and the program with no unit, each under its own virtual X server, and, where given,
-// the monitor daemon with no unit and on one simulated unit streaming, in interleaved rounds. For each it measures, over a window of steady
+// demo on one unit, the demo with its History window open on a month of simulated history and the
+// program with no unit, each under its own virtual X server, and, where given, the monitor daemon with
+// no unit and on one simulated unit streaming, in interleaved rounds. For each it measures, over a window of steady
 // running after start-up:
 //   - CPU: time on a processor of all its threads (/proc/PID/task/*/schedstat), % of one core;
 //   - wake-ups: times any of its threads was put on a processor, per second;
@@ -270,9 +271,11 @@ std::optional<Run> measure(Subject subject, double settleSeconds, double windowS
     const pid_t pid = launch(subject, screen.display());
     runningProgram = pid;
     Run run;
+    // The month of history is recorded before the window shows, which takes a minute or two.
+    constexpr double PaintLimitSeconds = 300;
     while (!subject.daemon && !screen.painted()) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid || seconds(Clock::now() - started) > 20) {
-            std::cerr << subject.name << ": no paint within 20 s\n";
+        if (waitpid(pid, nullptr, WNOHANG) == pid || seconds(Clock::now() - started) > PaintLimitSeconds) {
+            std::cerr << subject.name << ": no paint within " << PaintLimitSeconds << " s\n";
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
             runningProgram = 0;
@@ -283,8 +286,10 @@ std::optional<Run> measure(Subject subject, double settleSeconds, double windowS
     if (!subject.daemon)
         run.firstPaintMs = 1000 * seconds(Clock::now() - started);
 
-    std::this_thread::sleep_until(started + std::chrono::duration_cast<Clock::duration>(
-                                                std::chrono::duration<double>(settleSeconds)));
+    // Settled from the first paint (from exec for the daemon), so that the recording above is not in it.
+    const auto shown = Clock::now();
+    std::this_thread::sleep_until(shown + std::chrono::duration_cast<Clock::duration>(
+                                              std::chrono::duration<double>(settleSeconds)));
     const Counters before = sample(pid);
     const Counters serverBefore = sample(screen.pid());
     const auto windowStart = Clock::now();
@@ -349,7 +354,7 @@ void usage()
 {
     std::cerr << "usage: process_bench [--seconds S] [--settle S] [--rounds N] [--only NAME,...] FLOOR DEMO PROGRAM\n"
                  "                     [MONITOR MONITOR_ON_SIM]\n"
-                 "  names: floor, text-floor, demo, no-unit, monitor-no-unit, monitor-one-unit\n";
+                 "  names: floor, text-floor, demo, demo-history, no-unit, monitor-no-unit, monitor-one-unit\n";
 }
 
 }  // namespace
@@ -388,6 +393,7 @@ int main(int argc, char* argv[])
         {"floor", {programs[0]}},
         {"text-floor", {programs[0], "--text"}},
         {"demo", {programs[1], "--one-unit"}},
+        {"demo-history", {programs[1], "--one-unit", "--history-days", "30", "--open-history"}},
         {"no-unit", {programs[2]}},
     };
     if (programs.size() == 5) {
