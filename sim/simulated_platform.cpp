@@ -1,6 +1,7 @@
 #include "sim/simulated_platform.h"
 
 #ifdef __linux__
+#include <sys/eventfd.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 #endif
@@ -103,12 +104,38 @@ struct SimulatedPlatform::Impl {
 #ifdef __linux__
         if (reportDue >= 0)
             close(reportDue);
+        if (busChanged >= 0)
+            close(busChanged);
 #endif
     }
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
 
     int reportDue = -1;  // the timer descriptor InputWaitable hands out, made on first use
+
+    // The event descriptor HotplugWaitable hands out, made on first use: readable from a change of the
+    // bus until the next walk.
+    int busChanged = -1;
+    bool changedSinceWalk = false;
+
+    void signalBusChange()
+    {
+        changedSinceWalk = true;
+#ifdef __linux__
+        if (busChanged >= 0)
+            (void)eventfd_write(busChanged, 1);
+#endif
+    }
+
+    void takeBusChanges()
+    {
+        changedSinceWalk = false;
+#ifdef __linux__
+        eventfd_t count = 0;
+        if (busChanged >= 0)
+            (void)eventfd_read(busChanged, &count);
+#endif
+    }
 
     // Arms reportDue for the next report of any listened unit (at once when `queued`), or disarms it.
     void armReportDue(bool queued)
@@ -172,6 +199,7 @@ struct SimulatedPlatform::Impl {
         if (device.unit)
             device.unit->resetClock(nowMs());
         present.push_back(std::move(device));
+        signalBusChange();
     }
 
     Device* deviceOf(std::uint64_t instance)
@@ -274,6 +302,7 @@ void SimulatedPlatform::detach(SimulatedUnit& unit)
     auto& present = impl_->present;
     present.erase(std::remove_if(present.begin(), present.end(), [&](const Impl::Device& d) { return d.unit == &unit; }),
                   present.end());
+    impl_->signalBusChange();
 }
 
 void SimulatedPlatform::reattach(SimulatedUnit& unit)
@@ -294,6 +323,7 @@ void SimulatedPlatform::setOpenable(const SimulatedUnit& unit, bool openable)
     for (Impl::Device& device : impl_->present)
         if (device.unit == &unit)
             device.openable = openable;
+    impl_->signalBusChange();  // as a rule's trigger makes the udev daemon announce the node again
 }
 
 std::uint64_t SimulatedPlatform::nowMs() const { return impl_->nowMs(); }
@@ -321,6 +351,7 @@ void SimulatedPlatform::HidD_GetHidGuid(GUID& guid)
 HDEVINFO SimulatedPlatform::SetupDiGetClassDevsA(const GUID* classGuid, const char*, void*, std::uint32_t flags)
 {
     record("SetupDiGetClassDevsA", 0, {flags});
+    impl_->takeBusChanges();
     if (!classGuid)
         return INVALID_HANDLE_VALUE;
     std::vector<Impl::Interface> interfaces;
@@ -588,6 +619,22 @@ std::intptr_t SimulatedPlatform::InputWaitable(HANDLE handle)
     return impl_->reportDue;
 #else
     (void)handle;
+    return NoInputWaitable;
+#endif
+}
+
+std::intptr_t SimulatedPlatform::HotplugWaitable()
+{
+#ifdef __linux__
+    if (impl_->busChanged < 0) {
+        impl_->busChanged = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (impl_->busChanged < 0)
+            return NoInputWaitable;
+        if (impl_->changedSinceWalk)
+            (void)eventfd_write(impl_->busChanged, 1);
+    }
+    return impl_->busChanged;
+#else
     return NoInputWaitable;
 #endif
 }

@@ -123,6 +123,9 @@ public:
     // unit is due (a burst the receiver starts is found at the window's next tick). Nothing in virtual
     // time, where nothing happens between calls.
     std::intptr_t InputWaitable(platform::HANDLE handle) override;
+    // On Linux, in either clock: an event descriptor readable from a change of the bus (attach, detach,
+    // reattach, setOpenable) until the next SetupDiGetClassDevsA. Nothing elsewhere.
+    std::intptr_t HotplugWaitable() override;
     std::optional<std::string> DescribeOperatingSystem() override { return osDescription; }
     std::intptr_t ShellExecuteA(void* hwnd, const char* operation, const char* file, const char* parameters,
                                 const char* directory, int showCommand) override;

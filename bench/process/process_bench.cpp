@@ -1,5 +1,7 @@
-// Whole-process benchmark: the floor window, the demo on one unit and the program with no unit, each
-// under its own virtual X server, in interleaved rounds. For each it measures, over a window of steady
+// Whole-process benchmark: the floor window, the floor with the window's captions (the text floor), the
+// demo on one unit, the demo with its History window open on a month of simulated history and the
+// program with no unit, each under its own virtual X server, and, where given, the monitor daemon with
+// no unit and on one simulated unit streaming, in interleaved rounds. For each it measures, over a window of steady
 // running after start-up:
 //   - CPU: time on a processor of all its threads (/proc/PID/task/*/schedstat), % of one core;
 //   - wake-ups: times any of its threads was put on a processor, per second;
@@ -9,12 +11,19 @@
 //   - first paint: from exec to the first pixel that changes in the X server's framebuffer;
 //   - the X server's own CPU, as the work the program makes it do.
 // Medians over the rounds, and the median of each round's ratio to the floor of the same round (for
-// memory, the difference). It reports; it never judges, and its exit status says only whether it could
+// memory, the difference); first paint also against the text floor. It reports; it never judges, and its exit status says only whether it could
 // run.
 //
+// The daemon paints nothing: it has no first paint, and gets a free port on 127.0.0.1 and a store of
+// its own in a temporary folder.
+//
 //   process_bench [--seconds S] [--settle S] [--rounds N] [--only NAME,...] FLOOR DEMO PROGRAM
+//                 [MONITOR MONITOR_ON_SIM]
+#include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -26,6 +35,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -54,6 +64,7 @@ void endChildren(int signal)
 struct Subject {
     std::string name;
     std::vector<std::string> argv;
+    bool daemon = false;  // paints nothing; listens and keeps a store
 };
 
 // Counters of a process at one moment, summed over its threads.
@@ -213,16 +224,58 @@ pid_t launch(const Subject& subject, const std::string& display)
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-std::optional<Run> measure(const Subject& subject, double settleSeconds, double windowSeconds)
+// A port on 127.0.0.1 that nothing listens on now.
+int FreePort()
+{
+    const int probe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    const bool bound = probe >= 0 && bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0
+                       && getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+    if (probe >= 0)
+        close(probe);
+    if (!bound)
+        throw std::runtime_error("no free port");
+    return ntohs(address.sin_port);
+}
+
+// The daemon's store, removed with its journal files after the run.
+class StoreFolder {
+public:
+    StoreFolder()
+    {
+        char dir[] = "/tmp/process-bench-store-XXXXXX";
+        if (mkdtemp(dir) == nullptr)
+            throw std::runtime_error("no temporary folder");
+        dir_ = dir;
+    }
+    ~StoreFolder() { std::filesystem::remove_all(dir_); }
+    StoreFolder(const StoreFolder&) = delete;
+    StoreFolder& operator=(const StoreFolder&) = delete;
+    std::string store() const { return dir_ + "/history.sqlite"; }
+
+private:
+    std::string dir_;
+};
+
+std::optional<Run> measure(Subject subject, double settleSeconds, double windowSeconds)
 {
     VirtualScreen screen;
+    const StoreFolder folder;
+    if (subject.daemon)
+        subject.argv.insert(subject.argv.end(),
+                            {"--listen", "127.0.0.1:" + std::to_string(FreePort()), "--store", folder.store()});
     const auto started = Clock::now();
     const pid_t pid = launch(subject, screen.display());
     runningProgram = pid;
     Run run;
-    while (!screen.painted()) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid || seconds(Clock::now() - started) > 20) {
-            std::cerr << subject.name << ": no paint within 20 s\n";
+    // The month of history is recorded before the window shows, which takes a minute or two.
+    constexpr double PaintLimitSeconds = 300;
+    while (!subject.daemon && !screen.painted()) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid || seconds(Clock::now() - started) > PaintLimitSeconds) {
+            std::cerr << subject.name << ": no paint within " << PaintLimitSeconds << " s\n";
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
             runningProgram = 0;
@@ -230,16 +283,24 @@ std::optional<Run> measure(const Subject& subject, double settleSeconds, double 
         }
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
-    run.firstPaintMs = 1000 * seconds(Clock::now() - started);
+    if (!subject.daemon)
+        run.firstPaintMs = 1000 * seconds(Clock::now() - started);
 
-    std::this_thread::sleep_until(started + std::chrono::duration_cast<Clock::duration>(
-                                                std::chrono::duration<double>(settleSeconds)));
+    // Settled from the first paint (from exec for the daemon), so that the recording above is not in it.
+    const auto shown = Clock::now();
+    std::this_thread::sleep_until(shown + std::chrono::duration_cast<Clock::duration>(
+                                              std::chrono::duration<double>(settleSeconds)));
     const Counters before = sample(pid);
     const Counters serverBefore = sample(screen.pid());
     const auto windowStart = Clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(windowSeconds));
     const Counters after = sample(pid);
     const Counters serverAfter = sample(screen.pid());
+    if (waitpid(pid, nullptr, WNOHANG) == pid) {
+        std::cerr << subject.name << ": ended before the window was over\n";
+        runningProgram = 0;
+        return std::nullopt;
+    }
     const double elapsed = seconds(Clock::now() - windowStart);
     run.peakRssMiB = peakRssKiB(pid) / 1024;
     kill(pid, SIGTERM);
@@ -292,7 +353,8 @@ std::string format(const char* pattern, double value)
 void usage()
 {
     std::cerr << "usage: process_bench [--seconds S] [--settle S] [--rounds N] [--only NAME,...] FLOOR DEMO PROGRAM\n"
-                 "  names: floor, demo, no-unit\n";
+                 "                     [MONITOR MONITOR_ON_SIM]\n"
+                 "  names: floor, text-floor, demo, demo-history, no-unit, monitor-no-unit, monitor-one-unit\n";
 }
 
 }  // namespace
@@ -322,16 +384,22 @@ int main(int argc, char* argv[])
             return 2;
         }
     }
-    if (programs.size() != 3 || rounds < 1 || windowSeconds <= 0) {
+    if ((programs.size() != 3 && programs.size() != 5) || rounds < 1 || windowSeconds <= 0) {
         usage();
         return 2;
     }
 
     std::vector<Subject> subjects = {
         {"floor", {programs[0]}},
+        {"text-floor", {programs[0], "--text"}},
         {"demo", {programs[1], "--one-unit"}},
+        {"demo-history", {programs[1], "--one-unit", "--history-days", "30", "--open-history"}},
         {"no-unit", {programs[2]}},
     };
+    if (programs.size() == 5) {
+        subjects.push_back({"monitor-no-unit", {programs[3]}, true});
+        subjects.push_back({"monitor-one-unit", {programs[4], "--units", "1"}, true});
+    }
     if (!only.empty())
         subjects.erase(std::remove_if(subjects.begin(), subjects.end(),
                                       [&](const Subject& s) { return only.find("," + s.name + ",") == std::string::npos; }),
@@ -382,16 +450,33 @@ int main(int argc, char* argv[])
                 else if (floor > 0)
                     ratios.push_back(value / floor);
             }
-            std::string cell = format(figure.format, median(values));
-            if (withFloor && s > 0 && !ratios.empty())
+            const bool none = subjects[s].daemon && figure.value == &Run::firstPaintMs;
+            std::string cell = none ? "-" : format(figure.format, median(values));
+            if (withFloor && s > 0 && !ratios.empty() && !none)
                 cell += figure.beside ? " (" + format("%+.1f", median(ratios)) + ")"
                                       : " (" + format("%.2f", median(ratios)) + "x)";
             std::printf("%-22s", cell.c_str());
         }
         std::printf("\n");
     }
+    // First paint against the text floor: Qt's own cost of loading fonts and drawing text set aside.
+    const auto textFloor = std::find_if(subjects.begin(), subjects.end(), [](const Subject& s) { return s.name == "text-floor"; });
+    if (textFloor != subjects.end()) {
+        const std::size_t t = static_cast<std::size_t>(textFloor - subjects.begin());
+        std::printf("%-30s", "first paint, x text floor");
+        for (std::size_t s = 0; s < subjects.size(); ++s) {
+            std::vector<double> ratios;
+            for (std::size_t r = 0; r < runs[s].size(); ++r)
+                if (runs[t][r].firstPaintMs > 0)
+                    ratios.push_back(runs[s][r].firstPaintMs / runs[t][r].firstPaintMs);
+            const bool none = s == t || subjects[s].daemon;
+            std::printf("%-22s", none ? "" : (format("%.2f", median(ratios)) + "x").c_str());
+        }
+        std::printf("\n");
+    }
     if (withFloor)
-        std::printf("\nbudgets: demo CPU <= 1.0x (moonshot 0.6x); no-unit CPU <= 0.1x; first paint <= 1.2x;\n"
-                    "         peak RSS <= the floor's + 8 MiB, and flat from window start to end\n");
+        std::printf("\nbudgets: demo CPU <= 0.6x; no-unit CPU <= 0.02x and <= 1 wake-up/s; first paint <= 1.2x the\n"
+                    "         text floor's; peak RSS <= the floor's + 8 MiB, and flat from window start to end\n"
+                    "         (the monitor's own budgets are in docs/performance.md)\n");
     return 0;
 }

@@ -15,26 +15,44 @@ namespace {
 
 constexpr int IntervalAfterReadMs = 10;
 constexpr int IntervalWithoutUnitMs = 100;
-// While a unit is open, a tick waits for its next report, at the latest this long after the interval
-// (as long as the read itself waits for one), rather than waking up to find nothing.
-constexpr int ReportWaitLimitMs = 50;
+// While a unit is open, a tick waits for its next report, at the latest this long after the interval,
+// rather than waking up to find nothing. Between the receiver's bursts the unit sends a status report
+// every 100 ms: a shorter limit would wake the window once between every two to find nothing.
+constexpr int ReportWaitLimitMs = 100;
+
+std::intptr_t TimerWaitable(std::intptr_t waitable)
+{
+    return waitable == platform::Platform::NoInputWaitable ? ui::Timer::NoWaitable : waitable;
+}
 
 // The ticks follow the open unit's reports, or the interval alone without one. Every close happens
 // with the timer stopped or inside its tick, so no wait outlives the handle it waits on.
 void waitForReports(frmMain& form)
 {
-    const std::intptr_t waitable = form.unit.inputWaitable();
-    form.Timer.WaitFor(waitable == platform::Platform::NoInputWaitable ? ui::Timer::NoWaitable : waitable,
-                       ReportWaitLimitMs);
+    form.Timer.WaitFor(TimerWaitable(form.unit.inputWaitable()), ReportWaitLimitMs);
+}
+
+// After a scan that left no unit to try (none attached, or only those this user may not open or the
+// window cannot use), a walk every interval could only find the same: the ticks wait for the bus to
+// change, for as long as it takes. A listed unit that did not open is tried again at every tick, and a
+// platform that cannot tell keeps the interval alone.
+void waitForBus(frmMain& form)
+{
+    const bool nothingToTry = form.state.ListedUnits.empty();
+    form.Timer.WaitFor(nothingToTry ? TimerWaitable(form.os.HotplugWaitable()) : ui::Timer::NoWaitable,
+                       ui::Timer::NoWaitLimit);
 }
 
 // Opens the unit SerNo names (the session starts its parser afresh). Without a unit, the window says why.
 bool openPickedUnit(frmMain& form)
 {
     const bool open = handlers::FindTheHid(form);
-    if (open)
+    if (open) {
         form.observer->opened(form.unit);
-    waitForReports(form);
+        waitForReports(form);
+    } else {
+        waitForBus(form);
+    }
     handlers::ShowUnitNotice(form);
     return open;
 }

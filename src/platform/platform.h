@@ -197,6 +197,13 @@ public:
         return NoInputWaitable;
     }
     static constexpr std::intptr_t NoInputWaitable = -1;
+
+    // Not an operation of the original interface either: what an event loop can wait on until the HID
+    // interfaces present may have changed (one added or removed, or its node's permissions changed by a
+    // rule), so that a program without a unit sleeps until then rather than walking a quiet bus. It
+    // stays ready until the next walk (SetupDiGetClassDevsA) takes what made it so. NoInputWaitable
+    // where the platform cannot tell: look again on an interval.
+    virtual std::intptr_t HotplugWaitable() { return NoInputWaitable; }
 };
 
 }  // namespace platform

@@ -353,10 +353,10 @@ public:
     int Interval() const { return intervalMs_; }
     void Interval(int ms) { set(intervalMs_, ms); }
 
-    // Once the interval has run out, the tick waits for `waitable` (a platform InputWaitable: on POSIX a
-    // file descriptor, readable or hung up) to be ready, up to `limitMs` longer. It saves waking up for
-    // nothing; a binding that cannot wait on it ticks on the interval alone, which is as correct.
-    // NoWaitable: the interval alone.
+    // Once the interval has run out, the tick waits for `waitable` (a platform's InputWaitable or
+    // HotplugWaitable: on POSIX a file descriptor, readable or hung up) to be ready, up to `limitMs`
+    // longer, or without a limit (NoWaitLimit). It saves waking up for nothing; a binding that cannot
+    // wait on it ticks on the interval alone. NoWaitable: the interval alone.
     void WaitFor(std::intptr_t waitable, int limitMs)
     {
         set(waitable_, waitable);
@@ -365,12 +365,14 @@ public:
     std::intptr_t Waitable() const { return waitable_; }
     int WaitLimit() const { return waitLimitMs_; }
     static constexpr std::intptr_t NoWaitable = -1;
+    static constexpr int NoWaitLimit = 0;
 
     std::function<void()> Tick;  // the Timer event
     // The interval has run out (from the binding's clock or a test). Delivered as a posted event,
     // never while a Tick handler runs, also not from a yield inside one; expiries meanwhile are dropped.
     void expire();
     bool tickRunning() const { return tickRunning_; }
+    bool tickPending() const { return tickPending_; }
 
 private:
     int intervalMs_ = 0;

@@ -2,6 +2,10 @@
 // again, the unit switch and shut-down, driven through the window's own events.
 #include <gtest/gtest.h>
 
+#ifdef __linux__
+#include <poll.h>
+#endif
+
 #include <algorithm>
 #include <tuple>
 
@@ -55,6 +59,28 @@ public:
         tick();
     }
 
+    // The timer as the toolkit's binding runs it, for `ms` of the bus's virtual clock: once the interval
+    // has run out, the tick waits for the timer's waitable (looked at without blocking: nothing happens
+    // between the test's steps) or for the end of its limit.
+    void run(int ms)
+    {
+        constexpr int StepMs = 10;
+        const ui::Timer& timer = form.Timer;
+        for (int t = 0; t < ms; t += StepMs) {
+            bus.advance(StepMs);
+            sinceTickMs += StepMs;
+            if (!timer.Enabled() || sinceTickMs < timer.Interval())
+                continue;
+            const bool limitOver =
+                timer.WaitLimit() != ui::Timer::NoWaitLimit && sinceTickMs >= timer.Interval() + timer.WaitLimit();
+            if (timer.Waitable() != ui::Timer::NoWaitable && !ready(timer.Waitable()) && !limitOver)
+                continue;
+            sinceTickMs = 0;
+            ++ticks;
+            form.Timer.expire();
+        }
+    }
+
     std::size_t count(const std::string& op) const
     {
         return static_cast<std::size_t>(std::count_if(bus.calls().begin(), bus.calls().end(),
@@ -72,11 +98,24 @@ public:
 
     sim::SimulatedPlatform bus;
     app::MainWindow form{bus};
+    int ticks = 0;  // raised by run()
+    int sinceTickMs = 0;
     int shows = 0;
     bool openWhenShown = false;
     std::size_t identityReadsWhenShown = 0;
 
 private:
+    static bool ready(std::intptr_t waitable)
+    {
+#ifdef __linux__
+        pollfd descriptor{static_cast<int>(waitable), POLLIN, 0};
+        return poll(&descriptor, 1, 0) == 1;
+#else
+        (void)waitable;
+        return false;
+#endif
+    }
+
     void onShow()
     {
         ++shows;
@@ -311,7 +350,7 @@ TEST(PollTick, WhileAUnitIsOpenTheTicksWaitForItsReports)
     ASSERT_TRUE(form.unit.isOpen());
     EXPECT_GT(form.Timer.Waitable(), 1000) << "the open unit's read handle, as the bus offers it";
     EXPECT_EQ(form.Timer.Waitable(), form.unit.inputWaitable());
-    EXPECT_EQ(form.Timer.WaitLimit(), 50);
+    EXPECT_EQ(form.Timer.WaitLimit(), 100);
 
     bus.detach(unit);
     form.Timer.expire();
@@ -524,6 +563,77 @@ TEST(StartUp, WithoutAUnitTheWindowSaysWhy)
         EXPECT_FALSE(spine.form.UnitNotice.Visible());
         EXPECT_EQ(layout(spine.form), blankLayout);
     }
+}
+
+// Without a unit to try, no tick runs until the bus changes; the change that brings a usable unit (plugged
+// in, its node opened to the user by a rule, a good unit beside a refused one) wakes the window at once.
+TEST(PollTick, WithNothingToTryTheTicksWaitForTheBus)
+{
+    enum class Bus { Empty, Denied, Refused };
+    const struct {
+        const char* legend;
+        Bus bus;
+    } cases[] = {
+        {"a unit plugged in", Bus::Empty},
+        {"a unit this user may not open, then may", Bus::Denied},
+        {"a unit whose reports cannot be used, then a good one", Bus::Refused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.legend);
+        Spine spine;
+        if (spine.bus.HotplugWaitable() == platform::Platform::NoInputWaitable)
+            GTEST_SKIP() << "this build's simulated bus offers nothing to wait on";
+        sim::SimulatedUnit* unit = nullptr;
+        if (c.bus == Bus::Denied) {
+            unit = &spine.plug(U"A");
+            spine.bus.setOpenable(*unit, false);
+        } else if (c.bus == Bus::Refused) {
+            unit = &spine.plug(U"A", 0x0107, 13001);
+        }
+        spine.start();
+        spine.run(10000);
+        EXPECT_EQ(spine.ticks, 0);
+        EXPECT_EQ(spine.form.Timer.Waitable(), spine.bus.HotplugWaitable());
+        EXPECT_EQ(spine.form.Timer.WaitLimit(), ui::Timer::NoWaitLimit);
+        EXPECT_EQ(spine.form.Timer.Interval(), 100);
+        EXPECT_TRUE(spine.form.UnitNotice.Visible());
+
+        if (c.bus == Bus::Denied)
+            spine.bus.setOpenable(*unit, true);
+        else
+            spine.plug(U"B");
+        spine.run(10);
+        EXPECT_EQ(spine.ticks, 1);
+        EXPECT_TRUE(spine.form.unit.isOpen());
+        EXPECT_FALSE(spine.form.UnitNotice.Visible());
+        EXPECT_EQ(spine.form.Timer.Waitable(), ui::Timer::NoWaitable) << "the open unit's reports, on the interval";
+    }
+}
+
+TEST(PollTick, LosingTheLastUnitClearsAtTheNextTickAndThenWaitsForTheBus)
+{
+    Spine spine;
+    if (spine.bus.HotplugWaitable() == platform::Platform::NoInputWaitable)
+        GTEST_SKIP() << "this build's simulated bus offers nothing to wait on";
+    sim::SimulatedUnit& unit = spine.plug(U"A");
+    spine.start();
+    spine.run(500);
+    ASSERT_TRUE(spine.form.OUT1EN.Enabled());
+
+    spine.bus.detach(unit);
+    spine.run(10);
+    EXPECT_FALSE(spine.form.unit.isOpen()) << "the read failed";
+    EXPECT_TRUE(spine.form.OUT1EN.Enabled()) << "the labels and controls stand until the next tick";
+    spine.run(100);
+    EXPECT_FALSE(spine.form.OUT1EN.Enabled());
+    EXPECT_EQ(spine.form.UnitNotice.Caption(), handlers::NoUnitNotice);
+
+    const int ticks = spine.ticks;
+    spine.run(10000);
+    EXPECT_EQ(spine.ticks, ticks);
+    spine.bus.reattach(unit);
+    spine.run(10);
+    EXPECT_TRUE(spine.form.unit.isOpen());
 }
 
 TEST(UnitSwitch, ToAUnitThatIsGoneLeavesTheTicksSearching)

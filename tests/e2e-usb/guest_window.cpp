@@ -7,12 +7,22 @@
 //   guest_window two SERIAL HZ SERIAL HZ two units among other HID devices and a unit the window
 //                                        cannot use: the list and a switch
 //   guest_window denied UID              a unit whose node this user may not open, run as UID
+//   guest_window permitted UID SERIAL    the same, then its node opened to UID and announced again
+//   guest_window late SERIAL             a unit plugged in after start-up, with the timer as the
+//                                        toolkit runs it and on its interval alone: how long each takes
 //   guest_window numbered SERIAL         a unit that numbers its reports
 //
 // SERIAL is UTF-8, HZ the frequency the unit was given.
 #include <dirent.h>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <fstream>
 
 #include <chrono>
 #include <cstdio>
@@ -109,10 +119,12 @@ long long MsSince(Clock::time_point start)
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-// The window on the real platform, its timer run in real time as the toolkit would run it.
+// The window on the real platform, its timer run in real time as the toolkit runs it: once the interval
+// has run out, a wait for the timer's waitable up to its limit (or without one, up to the end of the
+// run). `intervalAlone` ignores the waitable, as the timer ran before it had one.
 class Window {
 public:
-    Window()
+    explicit Window(bool intervalAlone = false) : intervalAlone_(intervalAlone)
     {
         form.ShowRequested = [] {};
         form.runtime().messageBoxHook = [this](const ui::MessageBoxRequest& box) {
@@ -130,7 +142,7 @@ public:
         while (!done()) {
             if (Clock::now() >= until)
                 return false;
-            tick();
+            tick(until);
         }
         return true;
     }
@@ -169,16 +181,31 @@ public:
     int ticks = 0;
 
 private:
-    void tick()
+    void tick(Clock::time_point until)
     {
         const int interval = form.Timer.Enabled() ? form.Timer.Interval() : 10;
         std::this_thread::sleep_for(std::chrono::milliseconds(interval));
-        if (form.Timer.Enabled()) {
+        if (form.Timer.Enabled() && waited(until)) {
             form.Timer.expire();
             ++ticks;
         }
         form.runtime().DoEvents();
     }
+
+    // Whether the tick is due: its waitable is ready, or the wait's limit ran out.
+    bool waited(Clock::time_point until)
+    {
+        const ui::Timer& timer = form.Timer;
+        if (intervalAlone_ || timer.Waitable() == ui::Timer::NoWaitable)
+            return true;
+        const bool limited = timer.WaitLimit() != ui::Timer::NoWaitLimit;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+        pollfd ready{static_cast<int>(timer.Waitable()), POLLIN, 0};
+        const int timeoutMs = limited ? timer.WaitLimit() : static_cast<int>(std::max<long long>(0, left));
+        return ::poll(&ready, 1, timeoutMs) == 1 || limited;
+    }
+
+    bool intervalAlone_;
 };
 
 std::string Settings(const window::frmMain& f)
@@ -266,6 +293,12 @@ void Single(const std::string& serial, const std::string& frequency)
               + std::to_string(w.visibleBars()) + " bars, drift " + std::to_string(f.state.ClockDrift));
     Check(f.GPSposition.Caption() == " 47.376887, 8.541694, 408", "position of the receiver's antenna",
           f.GPSposition.Caption());
+    // How often the window wakes while the unit streams: its ticks follow the reports, not the interval.
+    const int ticksBefore = w.ticks;
+    const auto streamFrom = Clock::now();
+    w.runFor(3000);
+    Info("streaming: " + std::to_string((w.ticks - ticksBefore) * 1000 / std::max(1LL, MsSince(streamFrom)))
+         + " ticks a second");
 
     // Commands: their bytes are checked in the unit's log.
     w.act([&] {
@@ -372,9 +405,114 @@ void Denied(uid_t uid)
               + std::to_string(static_cast<int>(cpu * 1000)) + " ms of CPU in " + std::to_string(ms) + " ms");
     Check(f.state.UnitsDenied == 1 && f.UnitNotice.Visible() && f.UnitNotice.Caption() == handlers::UnitDeniedNotice,
           "the window says a unit is attached that this user may not open", f.UnitNotice.Caption());
+    Check(w.ticks == 0, "no tick while the bus is quiet", std::to_string(w.ticks) + " ticks");
     f.userClose();
     f.runtime().DoEvents();
     Check(true, "no crash");
+}
+
+// The node is opened to the user and announced again, as a rule and its trigger do (without a udev
+// daemon here: the permissions set by hand, the kernel's "change" event asked for through sysfs).
+void Permitted(uid_t uid, const std::string& serial)
+{
+    int quiet[2];
+    if (::pipe(quiet) != 0) {
+        Check(false, "a pipe");
+        return;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(quiet[0]);
+        if (::setgid(uid) != 0 || ::setuid(uid) != 0)
+            std::_Exit(3);
+        Window w;
+        window::frmMain& f = w.form;
+        w.start();
+        w.runFor(1500);
+        Check(!f.unit.isOpen() && f.UnitNotice.Caption() == handlers::UnitDeniedNotice && w.ticks == 0,
+              "refused, and no tick while the bus is quiet", std::to_string(w.ticks) + " ticks");
+        if (::write(quiet[1], "q", 1) != 1)
+            std::_Exit(4);
+        const auto from = Clock::now();
+        const bool opened = w.runUntil([&] { return f.unit.isOpen() && f.state.ConfigLoaded; }, 10000);
+        Check(opened && f.lblSerialNumber.Caption() == " " + ListedSerial(serial) && !f.UnitNotice.Visible(),
+              "opened once its node is announced again",
+              std::to_string(MsSince(from)) + " ms after the window was told to expect it, " + std::to_string(w.ticks)
+                  + " ticks");
+        f.userClose();
+        f.runtime().DoEvents();
+        std::fflush(stdout);
+        std::_Exit(g_failed ? 1 : 0);
+    }
+    ::close(quiet[1]);
+    char byte = 0;
+    const bool toldQuiet = ::read(quiet[0], &byte, 1) == 1;
+    const bool permitted = ::chmod("/dev/hidraw0", 0666) == 0;
+    std::ofstream("/sys/class/hidraw/hidraw0/uevent") << "change\n";
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    Check(toldQuiet && permitted && WIFEXITED(status) && WEXITSTATUS(status) == 0, "the window as the user passed",
+          "exit " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1));
+}
+
+// The USB device whose interface the first hidraw node is on: the folder above it with its own
+// "authorized" switch, which takes the device off the bus and puts it back as a plug would.
+std::string UsbDeviceOfFirstNode()
+{
+    char resolved[PATH_MAX] = {};
+    if (::realpath("/sys/class/hidraw/hidraw0/device", resolved) == nullptr)
+        return {};
+    std::string dir = resolved;
+    struct stat info {};
+    while (dir.size() > 1 && ::stat((dir + "/idVendor").c_str(), &info) != 0)
+        dir.erase(dir.rfind('/'));
+    return dir.size() > 1 ? dir : std::string();
+}
+
+bool Authorize(const std::string& device, bool on)
+{
+    std::ofstream(device + "/authorized") << (on ? "1\n" : "0\n");
+    const auto from = Clock::now();
+    struct stat info {};
+    while ((::stat("/dev/hidraw0", &info) == 0) != on) {
+        if (MsSince(from) > 10000)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// From the plug (the device authorized again) to the unit listed and to its identity shown.
+void Late(const std::string& serial)
+{
+    const std::string device = UsbDeviceOfFirstNode();
+    Check(!device.empty(), "the unit's USB device found", device);
+    for (const bool intervalAlone : {true, false}) {
+        const std::string how = intervalAlone ? "ticks on the interval alone" : "ticks as the toolkit runs them";
+        if (!Authorize(device, false)) {
+            Check(false, "the unit taken off the bus");
+            return;
+        }
+        Window w(intervalAlone);
+        window::frmMain& f = w.form;
+        w.start();
+        w.runFor(1000);
+        Check(!f.unit.isOpen() && f.UnitNotice.Caption() == handlers::NoUnitNotice, how + ": no unit at start-up",
+              std::to_string(w.ticks) + " ticks in 1 s");
+        if (!intervalAlone)
+            Check(w.ticks == 0, how + ": no tick while the bus is quiet", std::to_string(w.ticks) + " ticks");
+        (void)Authorize(device, true);
+        const auto plugged = Clock::now();
+        const bool listed = w.runUntil([&] { return f.SerNo.ListCount() == 1; }, 10000);
+        const long long listedMs = MsSince(plugged);
+        const bool shown = w.runUntil([&] { return f.unit.isOpen() && f.lblManuf.Caption() == " Tempravox"; }, 10000);
+        Check(listed && shown && f.lblSerialNumber.Caption() == " " + ListedSerial(serial), how + ": the unit plugged in is opened",
+              f.lblSerialNumber.Caption());
+        Info(how + ": node to unit listed " + std::to_string(listedMs) + " ms, to its identity shown "
+             + std::to_string(MsSince(plugged)) + " ms");
+        f.userClose();
+        f.runtime().DoEvents();
+    }
 }
 
 // The window sends and asks for report 0, which such a unit does not have: every feature transfer
@@ -414,8 +552,13 @@ int main(int argc, char** argv)
         Numbered(args[1]);
     else if (args.size() == 2 && args[0] == "denied")
         Denied(static_cast<uid_t>(std::stoul(args[1])));
+    else if (args.size() == 3 && args[0] == "permitted")
+        Permitted(static_cast<uid_t>(std::stoul(args[1])), args[2]);
+    else if (args.size() == 2 && args[0] == "late")
+        Late(args[1]);
     else {
-        std::fprintf(stderr, "usage: guest_window single SERIAL HZ | two SERIAL HZ SERIAL HZ | denied UID | numbered SERIAL\n");
+        std::fprintf(stderr, "usage: guest_window single SERIAL HZ | two SERIAL HZ SERIAL HZ | denied UID | "
+                             "permitted UID SERIAL | late SERIAL | numbered SERIAL\n");
         return 2;
     }
     std::printf("E2E RESULT %s\n", g_failed ? "failed" : "ok");

@@ -30,6 +30,7 @@ public:
         events_ = 0;
         return any;
     }
+    int descriptor() const override { return 42; }
 
 private:
     int& events_;
@@ -60,6 +61,7 @@ TEST(HotplugCacheTest, AQuietBusIsEnumeratedOnceAndAnEventRefreshesTheList)
     EXPECT_EQ(bus.enumerations, 3);
     ASSERT_NE(cached.open("/dev/hidraw1"), nullptr);
     EXPECT_EQ(cached.open("/dev/hidraw0"), nullptr);
+    EXPECT_EQ(cached.changeDescriptor(), 42) << "the monitor's, for an event loop to wait on";
 }
 
 TEST(HotplugCacheTest, WithoutAMonitorEveryWalkEnumerates)
@@ -71,6 +73,7 @@ TEST(HotplugCacheTest, WithoutAMonitorEveryWalkEnumerates)
     bus.add("/dev/hidraw3");
     EXPECT_EQ(cached.enumerate(), std::vector<std::string>{"/dev/hidraw3"});
     EXPECT_EQ(bus.enumerations, 2);
+    EXPECT_EQ(cached.changeDescriptor(), -1) << "nothing to wait on: callers look on an interval";
 }
 
 }  // namespace

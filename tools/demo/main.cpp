@@ -4,13 +4,14 @@
 // and then, so losing a unit and finding one can be watched. URLs the window hands to the shell are
 // printed instead of opened, and so is the time it would set the computer's clock to.
 //
-//   tempravox-demo [--one-unit] [--history-week]
+//   tempravox-demo [--one-unit] [--history-week | --history-days N] [--open-history]
 //
 // --one-unit attaches the 1.07 unit alone, so that after each re-plug the window opens it again and
 // its read-back shows the settings it was given. --history-week records a week of the 1.07 unit into a
 // private history store in a temporary folder (deleted at exit) before the window opens, so the History
 // window (a click on the status line, or Ctrl+H) is full from the start; the window then records the
-// units it opens into that store.
+// units it opens into that store. --history-days records that many days instead (the benchmarks
+// record a month), and --open-history opens the History window once the window is up.
 #include <QApplication>
 
 #include "cli/command_line.h"
@@ -80,9 +81,14 @@ int main(int argc, char* argv[])
                   "1.07 (unplugged now and then) and a 2.00 unit the window refuses.");
     bool oneUnit = false;
     options.add_flag("--one-unit", oneUnit, "Attach the 1.07 unit alone");
-    bool historyWeek = false;
-    options.add_flag("--history-week", historyWeek,
-                     "Record a simulated week of the 1.07 unit into a temporary history store first");
+    int historyDays = 0;
+    options.add_flag_callback(
+        "--history-week", [&historyDays] { historyDays = 7; },
+        "Record a simulated week of the 1.07 unit into a temporary history store first");
+    options.add_option("--history-days", historyDays, "Record that many simulated days instead of a week")
+        ->check(CLI::Range(1, 366));
+    bool openHistory = false;
+    options.add_flag("--open-history", openHistory, "Open the History window once the window is up");
     if (const auto status = cli::Parse(options, argc, argv))
         return *status;
 
@@ -126,7 +132,7 @@ int main(int argc, char* argv[])
     std::unique_ptr<TemporaryFolder> folder;
     std::unique_ptr<app::WindowHistory> history;
     std::unique_ptr<app::HistoryLink> historyLink;
-    if (historyWeek) {
+    if (historyDays > 0) {
         folder = std::make_unique<TemporaryFolder>();
         if (folder->path().empty()) {
             std::cerr << "tempravox-demo: no temporary folder for the history" << std::endl;
@@ -135,12 +141,14 @@ int main(int argc, char* argv[])
         history = std::make_unique<app::WindowHistory>(window, (folder->path() / "history.sqlite").string(),
                                                        std::string(), history::HostUtcMs);
         const auto started = std::chrono::steady_clock::now();
-        demo::RecordStory(history->store(), u"TVX107C", {7, history::HostUtcMs()});
+        demo::RecordStory(history->store(), u"TVX107C", {historyDays, history::HostUtcMs()});
         const auto tookMs =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
-        std::clog << "A week of TVX107C recorded in " << tookMs << " ms; click the status line or press Ctrl+H"
-                  << std::endl;
+        std::clog << historyDays << " days of TVX107C recorded in " << tookMs
+                  << " ms; click the status line or press Ctrl+H" << std::endl;
         historyLink = std::make_unique<app::HistoryLink>(window, history->store(), history::HostUtcMs);
+        if (openHistory)
+            QTimer::singleShot(0, [&historyLink] { historyLink->open(); });
     }
     return ui::qt::RunForm(*application, window);
 }

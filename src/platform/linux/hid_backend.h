@@ -48,6 +48,9 @@ public:
     virtual ~HidBackend() = default;
     // Paths of every HID interface present, in enumeration order.
     virtual std::vector<std::string> enumerate() = 0;
+    // A file descriptor that polls readable when the next enumerate() may differ from the last, until
+    // that enumerate(); -1 when the backend cannot tell.
+    virtual int changeDescriptor() { return -1; }
     // Null when the path cannot be opened; errno then says why (EACCES: permission).
     virtual std::unique_ptr<HidDevice> open(const std::string& path) = 0;
     // What the system records for the interface at `path`, read without opening it (so also for a node

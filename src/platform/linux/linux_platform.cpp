@@ -218,6 +218,12 @@ std::intptr_t LinuxPlatform::InputWaitable(HANDLE handle)
     return descriptor < 0 ? NoInputWaitable : descriptor;
 }
 
+std::intptr_t LinuxPlatform::HotplugWaitable()
+{
+    const int descriptor = backend_->changeDescriptor();
+    return descriptor < 0 ? NoInputWaitable : descriptor;
+}
+
 void LinuxPlatform::Sleep(std::uint32_t milliseconds)
 {
     timespec left{};

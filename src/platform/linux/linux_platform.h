@@ -68,6 +68,8 @@ public:
 
     // The hidraw node the handle's reads come from.
     std::intptr_t InputWaitable(HANDLE handle) override;
+    // The hotplug monitor's descriptor.
+    std::intptr_t HotplugWaitable() override;
 
 private:
     // A snapshot of the interfaces present when the set was made.

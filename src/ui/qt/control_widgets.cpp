@@ -357,7 +357,7 @@ TimerDriver::TimerDriver(Timer& timer, QObject* parent) : QTimer(parent), timer_
 {
     connect(this, &QTimer::timeout, this, [this] { intervalRanOut(); });
     limit_.setSingleShot(true);
-    connect(&limit_, &QTimer::timeout, this, [this] { waitOver(); });
+    connect(&limit_, &QTimer::timeout, this, [this] { tick(); });
 }
 
 void TimerDriver::mirror()
@@ -371,7 +371,7 @@ void TimerDriver::mirror()
         if (watched_ != Timer::NoWaitable) {
             ready_ = new QSocketNotifier(static_cast<qintptr>(watched_), QSocketNotifier::Read, this);
             ready_->setEnabled(false);
-            connect(ready_, &QSocketNotifier::activated, this, [this] { waitOver(); });
+            connect(ready_, &QSocketNotifier::activated, this, [this] { becameReady(); });
         }
     }
     if (!timer_.Enabled() || timer_.Interval() <= 0) {
@@ -380,8 +380,14 @@ void TimerDriver::mirror()
         return;
     }
     setSingleShot(waits());
-    if (waits() && ready_->isEnabled())
-        return;  // the interval has run out; the wait goes on
+    if (waits() && ready_->isEnabled()) {
+        // The interval has run out; the wait goes on, under the limit asked now.
+        if (timer_.WaitLimit() == Timer::NoWaitLimit)
+            limit_.stop();
+        else if (!limit_.isActive())
+            limit_.start(timer_.WaitLimit());
+        return;
+    }
     if (!isActive() || interval() != timer_.Interval())
         start(timer_.Interval());
 }
@@ -393,17 +399,41 @@ void TimerDriver::intervalRanOut()
         return;
     }
     ready_->setEnabled(true);
-    if (timer_.WaitLimit() > 0)
+    if (timer_.WaitLimit() != Timer::NoWaitLimit)
         limit_.start(timer_.WaitLimit());
 }
 
-void TimerDriver::waitOver()
+void TimerDriver::becameReady()
 {
-    disarm();
-    timer_.expire();
-    // The tick has run (or waits for the handler in progress); the next interval counts from here.
-    if (waits() && timer_.Enabled() && timer_.Interval() > 0 && !isActive() && !ready_->isEnabled())
-        start(timer_.Interval());
+    const qint64 sinceMs = sinceTick_.isValid() ? sinceTick_.elapsed() : timer_.Interval();
+    if (sinceMs >= timer_.Interval()) {
+        tick();
+        return;
+    }
+    // Sooner than the interval: the rest of it unwatched, or the ready waitable would wake the loop
+    // again and again.
+    ready_->setEnabled(false);
+    start(static_cast<int>(timer_.Interval() - sinceMs));
+}
+
+void TimerDriver::tick()
+{
+    stop();
+    limit_.stop();
+    sinceTick_.start();
+    timer_.expire();  // runs the tick now unless a handler is running
+    if (!waits() || !timer_.Enabled() || timer_.Interval() <= 0)
+        return;  // what the tick changed has been mirrored
+    if (timer_.tickRunning() || timer_.tickPending() || !ready_->isEnabled()) {
+        // Delivered later (its waitable may stay ready meanwhile), or a new waitable: watched again
+        // once the interval has run out.
+        ready_->setEnabled(false);
+        if (!isActive())
+            start(timer_.Interval());
+        return;
+    }
+    if (timer_.WaitLimit() != Timer::NoWaitLimit)
+        limit_.start(timer_.Interval() + timer_.WaitLimit());
 }
 
 void TimerDriver::disarm()

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -172,8 +173,10 @@ private:
 };
 
 // The timer runs while Enabled with a positive Interval; a new Interval restarts it. With a waitable,
-// each interval is followed by a wait for it to be ready (or for the wait's limit), and the next
-// interval starts once the tick has run.
+// a tick comes once the interval since the last has run out and the waitable is ready (or the wait's
+// limit has run out too). The waitable stays watched from one tick to the next, so that input spaced
+// wider than the interval costs one wake-up a tick; only input that comes sooner is left unwatched
+// until the interval has run out (each switch of the watch costs the event loop a wake-up of its own).
 class TimerDriver : public QTimer {
     Q_OBJECT
 public:
@@ -183,13 +186,15 @@ public:
 private:
     bool waits() const { return ready_ != nullptr; }
     void intervalRanOut();
-    void waitOver();
+    void becameReady();
+    void tick();
     void disarm();
 
     Timer& timer_;
-    QSocketNotifier* ready_ = nullptr;  // on the waitable, enabled only while the wait runs
+    QSocketNotifier* ready_ = nullptr;  // on the waitable, enabled while the interval has run out
     std::intptr_t watched_ = Timer::NoWaitable;
     QTimer limit_;
+    QElapsedTimer sinceTick_;
 };
 
 }  // namespace ui::qt
