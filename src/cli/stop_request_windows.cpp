@@ -27,4 +27,6 @@ std::function<bool()> InstallStopRequest()
     return [] { return stopRequested.load(); };
 }
 
+std::intptr_t StopWaitable() { return -1; }
+
 }  // namespace cli

@@ -1,5 +1,8 @@
 #include "monitor/daemon.h"
 
+#include <algorithm>
+
+#include "cli/stop_request.h"
 #include "monitor/input_wait.h"
 #include "monitor/metrics_text.h"
 #include "monitor/textfile.h"
@@ -67,8 +70,14 @@ NextRound Daemon::step()
 
 Snapshot Daemon::snapshot() const
 {
-    const std::lock_guard lock(snapshotMutex_);
-    return snapshot_;
+    Snapshot copy;
+    {
+        const std::lock_guard lock(snapshotMutex_);
+        copy = snapshot_;
+    }
+    // The loop may sleep for long with nothing open: ages are told as of the scrape.
+    copy.takenMs = std::max(copy.takenMs, nowUs_() / 1000);
+    return copy;
 }
 
 void Daemon::onEvent(const UnitEvent& event)
@@ -134,8 +143,18 @@ int RunDaemon(const Options& options, platform::Platform& os, Journal& journal, 
     Daemon daemon(options, os, journal, std::move(nowUs));
     if (!daemon.start())
         return 1;
+    const std::intptr_t stop = cli::StopWaitable();
     while (!stopRequested()) {
-        const NextRound next = daemon.step();
+        NextRound next = daemon.step();
+        if (next.pauseMs == NextRound::NoLimit) {
+            // Nothing open and the bus tells of changes: asleep until it does, or until the textfile is due.
+            if (stop == -1)
+                next.pauseMs = RescanIntervalMs;
+            else
+                next.waitables.push_back(stop);
+            if (options.textfileDirectory)
+                next.pauseMs = static_cast<std::uint32_t>(std::min<std::int64_t>(next.pauseMs, options.intervalS * 1000));
+        }
         if (next.waitables.empty())
             os.Sleep(next.pauseMs);
         else if (WaitForInput(next.waitables, next.pauseMs))

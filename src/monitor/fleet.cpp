@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+#include "monitor/input_wait.h"
+
 namespace monitor {
 
 namespace {
@@ -18,26 +20,36 @@ bool RescanDue(std::int64_t nowMs, std::optional<std::int64_t> lastScanMs)
     return !lastScanMs || nowMs - *lastScanMs >= RescanIntervalMs || nowMs < *lastScanMs;
 }
 
-NextRound PlanNextRound(std::int64_t msUntilRescan, std::size_t openUnits, std::vector<std::intptr_t> waitables)
+NextRound PlanNextRound(std::int64_t msUntilRescan, std::size_t openUnits, std::vector<std::intptr_t> waitables,
+                        std::intptr_t hotplug, bool timedRescans)
 {
+    const bool told = hotplug != platform::Platform::NoInputWaitable;
     const auto untilRescan = static_cast<std::uint32_t>(std::clamp<std::int64_t>(msUntilRescan, 1, RescanIntervalMs));
-    if (openUnits == 0)
-        return {untilRescan, {}};
     if (waitables.size() < openUnits)
         return {std::min(untilRescan, PauseWithoutWaitablesMs), {}};
-    return {untilRescan, std::move(waitables)};
+    if (told)
+        waitables.push_back(hotplug);
+    // Open units are read at least once a second (their recordings take a sample a second).
+    const std::uint32_t pause = openUnits > 0 || !told || timedRescans ? untilRescan : NextRound::NoLimit;
+    if (waitables.empty())
+        return {pause, {}};
+    return {pause, std::move(waitables)};
 }
 
 Fleet::Fleet(platform::Platform& os, RecordingStore& store, NowUs nowUs,
              std::function<void(const UnitEvent&)> onEvent, SolutionListener onSolution)
-    : os_(os), store_(store), nowUs_(std::move(nowUs)), onEvent_(std::move(onEvent)), onSolution_(std::move(onSolution))
+    : os_(os), store_(store), nowUs_(std::move(nowUs)), onEvent_(std::move(onEvent)), onSolution_(std::move(onSolution)),
+      hotplug_(os.HotplugWaitable())
 {
 }
 
 NextRound Fleet::step()
 {
     const std::int64_t nowMs = nowUs_() / 1000;
-    if (RescanDue(nowMs, lastScanMs_)) {
+    const bool due = hotplug_ == platform::Platform::NoInputWaitable || timedRescans_
+                         ? RescanDue(nowMs, lastScanMs_)
+                         : WaitForInput({hotplug_}, 0);  // the walk drains it
+    if (due || !lastScanMs_) {
         lastScanMs_ = nowMs;
         rescan();
     }
@@ -51,7 +63,9 @@ NextRound Fleet::step()
         if (const std::intptr_t waitable = watch->inputWaitable(); waitable != platform::Platform::NoInputWaitable)
             waitables.push_back(waitable);
     }
-    return PlanNextRound(*lastScanMs_ + RescanIntervalMs - nowUs_() / 1000, open, std::move(waitables));
+    timedRescans_ = std::any_of(watches_.begin(), watches_.end(), [](const auto& w) { return w->waitingToOpen(); });
+    return PlanNextRound(*lastScanMs_ + RescanIntervalMs - nowUs_() / 1000, open, std::move(waitables), hotplug_,
+                         timedRescans_);
 }
 
 void Fleet::rescan()

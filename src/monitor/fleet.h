@@ -18,18 +18,22 @@ namespace monitor {
 
 inline constexpr std::int64_t RescanIntervalMs = 1000;
 
-// When to take the listing again: the one place that decides, so that a hotplug notice can replace
-// the interval.
+// When to take the listing again where the platform tells no bus change (Windows), or while a listed
+// unit waits to be opened: every RescanIntervalMs. Elsewhere the hotplug waitable tells.
 bool RescanDue(std::int64_t nowMs, std::optional<std::int64_t> lastScanMs);
 
-// What the loop waits for after a round: input on the open units' waitables, for at most pauseMs
-// (until the next rescan); or, where an open unit has no waitable, a short pause after which its
-// reports are read whatever came.
+// What the loop waits for after a round: input on the open units' waitables (and the hotplug waitable,
+// where there is one), for at most pauseMs; or, where an open unit has no waitable, a short pause after
+// which its reports are read whatever came.
 struct NextRound {
+    static constexpr std::uint32_t NoLimit = 0xffffffff;  // nothing but a waitable ends the wait
     std::uint32_t pauseMs = 0;
     std::vector<std::intptr_t> waitables;  // empty: pause, then the next round
 };
-NextRound PlanNextRound(std::int64_t msUntilRescan, std::size_t openUnits, std::vector<std::intptr_t> waitables);
+// `hotplug` is the platform's HotplugWaitable, NoInputWaitable where it has none; `timedRescans` whether
+// the next rescan comes by the clock all the same.
+NextRound PlanNextRound(std::int64_t msUntilRescan, std::size_t openUnits, std::vector<std::intptr_t> waitables,
+                        std::intptr_t hotplug = platform::Platform::NoInputWaitable, bool timedRescans = true);
 
 class Fleet {
 public:
@@ -50,6 +54,8 @@ private:
     std::function<void(const UnitEvent&)> onEvent_;
     SolutionListener onSolution_;
     std::optional<std::int64_t> lastScanMs_;
+    std::intptr_t hotplug_;
+    bool timedRescans_ = true;  // the last round's plan: the clock decides the next rescan
     std::vector<std::unique_ptr<UnitWatch>> watches_;  // in the order first listed
 };
 

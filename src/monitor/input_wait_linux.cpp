@@ -1,5 +1,6 @@
 #include <poll.h>
 
+#include "monitor/fleet.h"
 #include "monitor/input_wait.h"
 
 namespace monitor {
@@ -9,7 +10,8 @@ bool WaitForInput(const std::vector<std::intptr_t>& waitables, std::uint32_t tim
     std::vector<pollfd> descriptors;
     for (const std::intptr_t waitable : waitables)
         descriptors.push_back({static_cast<int>(waitable), POLLIN, 0});
-    return poll(descriptors.data(), descriptors.size(), static_cast<int>(timeoutMs)) > 0;
+    const int timeout = timeoutMs == NextRound::NoLimit ? -1 : static_cast<int>(timeoutMs);
+    return poll(descriptors.data(), descriptors.size(), timeout) > 0;
 }
 
 }  // namespace monitor

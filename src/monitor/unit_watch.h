@@ -44,6 +44,8 @@ public:
     // One read of its reports, the messages kept on, the configuration refreshed, the recording ticked.
     void poll();
     bool open() const { return session_.isOpen(); }
+    // Listed by the last scan but not open: the next scans try it again.
+    bool waitingToOpen() const { return attached_ && !open(); }
     std::intptr_t inputWaitable() const { return session_.inputWaitable(); }
     const std::u16string& serial() const { return serial_; }
 

@@ -120,7 +120,7 @@ protected:
     {
         const std::uint64_t end = bus.nowMs() + ms;
         while (bus.nowMs() < end)
-            bus.Sleep(daemon->step().pauseMs);
+            bus.Sleep(static_cast<std::uint32_t>(std::min<std::uint64_t>(daemon->step().pauseMs, end - bus.nowMs())));
     }
 
     httplib::Result get(const std::string& target)

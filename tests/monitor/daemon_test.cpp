@@ -13,6 +13,7 @@
 #include "protocol/command_reports.h"
 #include "gnss/nav_records.h"
 #include "monitor/chrony_feed.h"
+#include "monitor/input_wait.h"
 #include "unit/unit_session.h"
 
 namespace {
@@ -90,6 +91,39 @@ TEST_F(Monitor, UnitsPluggedInAreOpenedUnpluggedAreDownWithAnEventAndRecordedAga
     ASSERT_EQ(history->status, 200) << history->body;
     const auto json = nlohmann::json::parse(history->body);
     EXPECT_GE(json["samples"].size(), 5u);
+}
+
+// With nothing open the loop sleeps on the bus's hotplug notice alone, and walks the bus again only
+// when it has changed; a unit then plugged in is opened at once, and the last one unplugged ends in the
+// same sleep.
+TEST_F(Monitor, WithNoUnitItWaitsForTheBusToChange)
+{
+    const auto walks = [this] {
+        return std::count_if(bus.calls().begin(), bus.calls().end(),
+                             [](const auto& call) { return call.op == "SetupDiGetClassDevsA"; });
+    };
+    start();
+    const std::vector<std::intptr_t> hotplugOnly{bus.HotplugWaitable()};
+    monitor::NextRound next = daemon->step();
+    EXPECT_EQ(next.pauseMs, monitor::NextRound::NoLimit);
+    EXPECT_EQ(next.waitables, hotplugOnly);
+    const auto walked = walks();
+    for (int round = 0; round < 5; ++round) {
+        bus.Sleep(60000);
+        EXPECT_EQ(daemon->step().pauseMs, monitor::NextRound::NoLimit);
+    }
+    EXPECT_EQ(walks(), walked) << "the bus walked again with nothing changed";
+
+    sim::SimulatedUnit& unit = attach(U"TVX1", 1);
+    EXPECT_TRUE(monitor::WaitForInput(hotplugOnly, 0));
+    next = daemon->step();
+    EXPECT_NE(next.pauseMs, monitor::NextRound::NoLimit) << "an open unit is read every second";
+    EXPECT_TRUE(Has(metrics(), "tempravox_up{serial=\"TVX1\"} 1\n"));
+
+    bus.detach(unit);
+    runFor(3000);
+    EXPECT_TRUE(Has(metrics(), "tempravox_up{serial=\"TVX1\"} 0\n"));
+    EXPECT_EQ(daemon->step().pauseMs, monitor::NextRound::NoLimit);
 }
 
 TEST_F(Monitor, NavigationMessagesSwitchedOffElsewhereComeBackWithinTheBound)
