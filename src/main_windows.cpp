@@ -2,6 +2,7 @@
 // files or settings, and no command line but --help and --version.
 #include <cstdio>
 
+#include "app/history_link.h"
 #include "app/main_window.h"
 #include "app/window_history.h"
 #include "history/store_paths.h"
@@ -27,7 +28,9 @@ int main(int argc, char* argv[])
     const std::unique_ptr<platform::Platform> os = platform::MakeMachinePlatform();
     app::MainWindow window(*os);
     // Recorded while a unit is open, unless switched off (tempravoxctl history --recording off, or
-    // TEMPRAVOX_HISTORY=off).
+    // TEMPRAVOX_HISTORY=off), or left to the monitor where it records the unit. A click on the status
+    // line or Ctrl+H opens the History window.
     app::WindowHistory history(window, history::DefaultStorePath(), history::SystemStorePath(), history::HostUtcMs);
+    app::HistoryLink historyLink(window, history.store(), history::HostUtcMs, &history.systemStore());
     return ui::win32::RunForm(window);
 }

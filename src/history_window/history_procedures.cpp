@@ -1,5 +1,6 @@
 #include "history_window/history_procedures.h"
 
+#include <filesystem>
 #include <fstream>
 #include <utility>
 
@@ -177,7 +178,8 @@ void ExportCsv_Click(frmHistory& form)
         {"Export history as CSV", ExportFileName(SerialText(form), form.Span.Text(), "csv"), "CSV files", "csv"});
     if (path.empty())
         return;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    // The path is UTF-8; a narrow path on Windows would be read in the ANSI code page.
+    std::ofstream out(std::filesystem::path(std::u8string(path.begin(), path.end())), std::ios::binary | std::ios::trunc);
     WriteSamplesCsv(out, *form.shown, form.serial, layout.fromMs, layout.nowMs);
     out.close();
     if (!out)

@@ -1,8 +1,10 @@
 #include "ui/win32/win32_binding.h"
 
 #include <commctrl.h>
+#include <commdlg.h>
 #include <windowsx.h>
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -38,16 +40,40 @@ int ScreenDpi()
     return dpi > 0 ? dpi : USER_DEFAULT_SCREEN_DPI;
 }
 
-HWND dialogWindow = nullptr;  // the form whose dialog keys (Tab, arrows between boxes) the loop serves
-std::vector<Label*> actionLabels;  // its labels with an action key
+// A bound form's top-level window, whose dialog keys (Tab, arrows between boxes) the loop serves.
+struct DialogWindow {
+    const Form* form = nullptr;
+    HWND window = nullptr;
+    std::vector<Label*> actionLabels;  // its labels with an action key
+};
+std::vector<DialogWindow> dialogs;  // the main window and the windows it owns
 
-// Ctrl plus a label's action key clicks it, wherever in the window the focus is.
-bool ActionShortcut(const MSG& message)
+DialogWindow* DialogOf(HWND window)
 {
-    if (message.message != WM_KEYDOWN || GetKeyState(VK_CONTROL) >= 0 || dialogWindow == nullptr
-        || (message.hwnd != dialogWindow && !IsChild(dialogWindow, message.hwnd)))
+    const HWND top = window != nullptr ? GetAncestor(window, GA_ROOT) : nullptr;
+    const auto found = std::find_if(dialogs.begin(), dialogs.end(),
+                                    [top](const DialogWindow& dialog) { return dialog.window == top; });
+    return found != dialogs.end() ? &*found : nullptr;
+}
+
+HWND WindowOf(const Form* form)
+{
+    const auto found = std::find_if(dialogs.begin(), dialogs.end(),
+                                    [form](const DialogWindow& dialog) { return dialog.form == form; });
+    return found != dialogs.end() ? found->window : nullptr;
+}
+
+void Forget(HWND window)
+{
+    std::erase_if(dialogs, [window](const DialogWindow& dialog) { return dialog.window == window; });
+}
+
+// Ctrl plus a label's action key clicks it, wherever in its window the focus is.
+bool ActionShortcut(const MSG& message, const DialogWindow* dialog)
+{
+    if (message.message != WM_KEYDOWN || GetKeyState(VK_CONTROL) >= 0 || dialog == nullptr)
         return false;
-    for (Label* label : actionLabels)
+    for (Label* label : dialog->actionLabels)
         if (message.wParam == static_cast<WPARAM>(label->actionKey())) {
             label->userClick();
             return true;
@@ -57,9 +83,10 @@ bool ActionShortcut(const MSG& message)
 
 void Dispatch(MSG& message)
 {
-    if (ActionShortcut(message))
+    const DialogWindow* dialog = DialogOf(message.hwnd);
+    if (ActionShortcut(message, dialog))
         return;
-    if (dialogWindow != nullptr && IsDialogMessageW(dialogWindow, &message))
+    if (dialog != nullptr && IsDialogMessageW(dialog->window, &message))
         return;
     TranslateMessage(&message);
     DispatchMessageW(&message);
@@ -78,6 +105,73 @@ void ProcessPendingMessages()
     }
 }
 
+std::wstring FromUtf8(const std::string& text)
+{
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+    return wide;
+}
+
+std::string ToUtf8(const std::wstring& text)
+{
+    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                           nullptr, nullptr);
+    std::string narrow(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), narrow.data(), length, nullptr,
+                        nullptr);
+    return narrow;
+}
+
+// The client area as it is drawn now, child windows with it, as a 24-bit bottom-up BMP file.
+bool WriteClientBitmap(HWND window, const std::wstring& path)
+{
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    RECT client{};
+    GetClientRect(window, &client);
+    const int width = client.right;
+    const int height = client.bottom;
+    if (width <= 0 || height <= 0)
+        return false;
+    const HDC source = GetDC(window);
+    const HDC copy = CreateCompatibleDC(source);
+    const HBITMAP bitmap = CreateCompatibleBitmap(source, width, height);
+    const HGDIOBJ previous = SelectObject(copy, bitmap);
+    bool ok = BitBlt(copy, 0, 0, width, height, source, 0, 0, SRCCOPY) != FALSE;
+    SelectObject(copy, previous);
+
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof info;
+    info.biWidth = width;
+    info.biHeight = height;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    info.biCompression = BI_RGB;
+    const DWORD rowBytes = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
+    info.biSizeImage = rowBytes * static_cast<DWORD>(height);
+    std::vector<BYTE> pixels(info.biSizeImage);
+    ok = ok && GetDIBits(copy, bitmap, 0, static_cast<UINT>(height), pixels.data(),
+                         reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS) == height;
+    DeleteObject(bitmap);
+    DeleteDC(copy);
+    ReleaseDC(window, source);
+    if (!ok)
+        return false;
+
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;  // "BM"
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = file.bfOffBits + info.biSizeImage;
+    const HANDLE out = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    ok = WriteFile(out, &file, sizeof file, &written, nullptr) && written == sizeof file
+         && WriteFile(out, &info, sizeof info, &written, nullptr) && written == sizeof info
+         && WriteFile(out, pixels.data(), info.biSizeImage, &written, nullptr) && written == info.biSizeImage;
+    return CloseHandle(out) && ok;
+}
+
 }  // namespace
 
 struct Binding::Impl {
@@ -92,6 +186,9 @@ struct Binding::Impl {
     void bringToFront(ControlView& view);
     void show();
     void showMessage(const MessageBoxRequest& request);
+    bool confirm(const MessageBoxRequest& request);
+    std::string saveFileName(const SaveFileRequest& request);
+    void showOwned(Form& owned);
     void requestClose();
     LRESULT handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void paint(HWND window);
@@ -110,6 +207,8 @@ struct Binding::Impl {
     ControlView* pressedLabel = nullptr;
     bool closing = false;
     bool closeAllowed = false;
+    // The bindings of the windows this one owns, made on their first Show.
+    std::vector<std::unique_ptr<Binding>> owned;
 };
 
 LRESULT CALLBACK Binding::Impl::procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -148,9 +247,10 @@ void Binding::Impl::createWindow()
     const Scale& scale = resources.scale;
     RECT frame{0, 0, scale.pixels(form.ClientWidth()), scale.pixels(form.ClientHeight())};
     AdjustWindowRectEx(&frame, FixedSingleBorder, FALSE, 0);
+    // An owned window stays in front of its owner and goes with it.
     window = CreateWindowExW(0, ContainerClass, ToWide(form.Caption()).c_str(), FixedSingleBorder, CW_USEDEFAULT,
-                             CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
-                             instance, this);
+                             CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
+                             WindowOf(form.owner()), nullptr, instance, this);
     SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(resources.font(form.font())), FALSE);
     resources.formWindow = window;
     resources.containerClass = ContainerClass;
@@ -249,6 +349,9 @@ void Binding::Impl::bringToFront(ControlView& view)
 
 void Binding::Impl::show()
 {
+    // An owned window closed before may be shown again.
+    closing = false;
+    closeAllowed = false;
     if (!IsWindowVisible(window)) {
         // Centred with its frame on the work area.
         RECT area{};
@@ -270,6 +373,47 @@ void Binding::Impl::showMessage(const MessageBoxRequest& request)
     MessageBoxW(window, ToWide(request.text).c_str(), ToWide(request.title).c_str(), MB_OK | MB_ICONINFORMATION);
 }
 
+bool Binding::Impl::confirm(const MessageBoxRequest& request)
+{
+    const HWND active = GetActiveWindow();
+    return MessageBoxW(active != nullptr ? active : window, ToWide(request.text).c_str(), ToWide(request.title).c_str(),
+                       MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2)
+           == IDYES;
+}
+
+// The path comes back in UTF-8, as the file functions of the program take paths.
+std::string Binding::Impl::saveFileName(const SaveFileRequest& request)
+{
+    const std::wstring pattern = L"*." + ToWide(request.extension);
+    std::wstring filter = ToWide(request.filterName) + L" (" + pattern + L")";
+    filter.push_back(L'\0');
+    filter += pattern;
+    filter.push_back(L'\0');
+    std::wstring file = ToWide(request.fileName);
+    file.resize(std::max<std::size_t>(file.size() + 1, MAX_PATH * 4), L'\0');
+    const std::wstring title = ToWide(request.title);
+    const std::wstring extension = ToWide(request.extension);
+    const HWND active = GetActiveWindow();
+
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = active != nullptr ? active : window;
+    dialog.lpstrFilter = filter.c_str();
+    dialog.lpstrFile = file.data();
+    dialog.nMaxFile = static_cast<DWORD>(file.size());
+    dialog.lpstrTitle = title.c_str();
+    dialog.lpstrDefExt = extension.c_str();
+    dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_EXPLORER;
+    if (!GetSaveFileNameW(&dialog))
+        return {};
+    return ToUtf8(file.c_str());
+}
+
+void Binding::Impl::showOwned(Form& owned)
+{
+    this->owned.push_back(std::make_unique<Binding>(owned));
+}
+
 void Binding::Impl::requestClose()
 {
     if (closing)
@@ -279,7 +423,10 @@ void Binding::Impl::requestClose()
     // Posted behind Unload, so it runs once Unload has.
     form.runtime().post([this] {
         closeAllowed = true;
-        DestroyWindow(window);
+        if (form.owner())
+            ShowWindow(window, SW_HIDE);  // kept, to be shown again
+        else
+            DestroyWindow(window);
         if (owner.Closed)
             owner.Closed();
     });
@@ -363,9 +510,9 @@ LRESULT Binding::Impl::handle(HWND target, UINT message, WPARAM wParam, LPARAM l
         break;
     case WM_DESTROY:
         if (target == window) {
-            dialogWindow = nullptr;
-            actionLabels.clear();
-            PostQuitMessage(0);
+            Forget(window);
+            if (!form.owner())
+                PostQuitMessage(0);
         }
         break;
     default:
@@ -379,12 +526,12 @@ Binding::Binding(Form& form) : impl_(std::make_unique<Impl>(*this, form))
     INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
     InitCommonControlsEx(&classes);
     impl_->createWindow();
-    dialogWindow = impl_->window;
+    DialogWindow& dialog = dialogs.emplace_back(DialogWindow{&form, impl_->window, {}});
 
     for (Control* control : form.controls()) {
         impl_->bind(*control);
         if (control->kind() == Kind::Label && static_cast<Label*>(control)->actionKey() != 0)
-            actionLabels.push_back(static_cast<Label*>(control));
+            dialog.actionLabels.push_back(static_cast<Label*>(control));
     }
     impl_->stackAsLoaded();
     impl_->applyTabOrder();
@@ -393,10 +540,19 @@ Binding::Binding(Form& form) : impl_(std::make_unique<Impl>(*this, form))
         impl->bringToFront(*impl->views.at(&control));
     };
     form.ShowRequested = [impl = impl_.get()] { impl->show(); };
+    form.PictureExtension = "bmp";
+    form.SavePictureRequested = [impl = impl_.get()](const std::string& path) {
+        return WriteClientBitmap(impl->window, FromUtf8(path));
+    };
+    if (form.owner())
+        return;  // the runtime is the owner's, and its binding serves it
 
     Runtime& runtime = form.runtime();
     runtime.processPendingHook = [] { ProcessPendingMessages(); };
     runtime.messageBoxHook = [impl = impl_.get()](const MessageBoxRequest& request) { impl->showMessage(request); };
+    runtime.confirmHook = [impl = impl_.get()](const MessageBoxRequest& request) { return impl->confirm(request); };
+    runtime.saveFileHook = [impl = impl_.get()](const SaveFileRequest& request) { return impl->saveFileName(request); };
+    runtime.showFormHook = [impl = impl_.get()](Form& owned) { impl->showOwned(owned); };
     runtime.TwipsPerPixelX = 1440 / impl_->resources.scale.dpi;
     runtime.DecimalSeparator = UserDecimalSeparator();
 }
@@ -408,16 +564,21 @@ Binding::~Binding()
         view->control->Changed = nullptr;
     form.ControlCreated = nullptr;
     form.ShowRequested = nullptr;
-    form.runtime().processPendingHook = nullptr;
-    form.runtime().messageBoxHook = nullptr;
+    form.SavePictureRequested = nullptr;
+    impl_->owned.clear();
+    if (!form.owner()) {
+        Runtime& runtime = form.runtime();
+        runtime.processPendingHook = nullptr;
+        runtime.messageBoxHook = nullptr;
+        runtime.confirmHook = nullptr;
+        runtime.saveFileHook = nullptr;
+        runtime.showFormHook = nullptr;
+    }
     if (IsWindow(impl_->window)) {
         impl_->closeAllowed = true;
         DestroyWindow(impl_->window);
     }
-    if (dialogWindow == impl_->window) {
-        dialogWindow = nullptr;
-        actionLabels.clear();
-    }
+    Forget(impl_->window);
 }
 
 HWND Binding::window() const { return impl_->window; }

@@ -1,8 +1,8 @@
 // The control model drawn with plain Win32 (common controls 6 through the program's manifest). A
 // Binding gives a ui::Form a real window: a child window per windowed control, the lightweight ones
 // painted with GDI, kept in step with the model through Control::Changed, and the user's input handed
-// back as model calls. It installs the runtime's hooks (yield, message box, screen, number format)
-// and drives the model's timers. The window appears through Form::Show(), which the Load handler
+// back as model calls. It installs the runtime's hooks (yield, message box, Yes/No, save dialog,
+// screen, number format, owned windows) and drives the model's timers. The window appears through Form::Show(), which the Load handler
 // calls. The Qt binding (ui/qt) is the same for Linux.
 #pragma once
 

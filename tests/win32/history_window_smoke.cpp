@@ -1,0 +1,112 @@
+// history_window_smoke SCREENSHOT.bmp: the main window on the simulated unit of window_screenshot, a
+// recorded week of it in a temporary store, and the History window opened as a click on the status
+// line opens it. Checks that the History window is a second top-level window owned by the main one,
+// with the form's client area, that it writes itself as a picture (SCREENSHOT.bmp) and that closing it
+// hides it, leaves the main window running and lets Ctrl+H open it again. Exit status 0 when all of it held.
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "app/history_link.h"
+#include "app/main_window.h"
+#include "history_window/history_procedures.h"
+#include "screenshot_scene.h"
+#include "tools/demo/recorded_story.h"
+#include "ui/win32/win32_binding.h"
+
+namespace {
+
+constexpr std::int64_t StoryEndMs = 1798196700000;  // 2026-12-25 11:05:00 UTC, as the Qt screenshot
+
+void Settle(ui::Form& form)
+{
+    for (int i = 0; i < 20; ++i) {
+        Sleep(10);
+        form.runtime().DoEvents();
+    }
+}
+
+HWND VisibleWindow(const std::string& caption)
+{
+    const std::wstring title(caption.begin(), caption.end());
+    const HWND found = FindWindowW(nullptr, title.c_str());
+    return found != nullptr && IsWindowVisible(found) ? found : nullptr;
+}
+
+bool Check(bool held, const char* what)
+{
+    if (!held)
+        std::fprintf(stderr, "history_window_smoke: %s\n", what);
+    return held;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: history_window_smoke SCREENSHOT.bmp\n");
+        return 2;
+    }
+    SetProcessDPIAware();
+    sim::SimulatedPlatform bus(sim::SimulatedPlatform::ClockMode::Virtual);
+    screenshot::AttachUnit(bus);
+    history::Store store(":memory:");
+    demo::RecordStory(store, u"TVX107C", {7, StoryEndMs});
+
+    app::MainWindow form(bus);
+    app::HistoryLink link(form, store, [] { return StoryEndMs; });
+    ui::win32::Binding binding(form);
+    form.raiseLoad();
+    form.Show();
+    for (int ms = 0; ms < 1000; ms += screenshot::PollMs) {
+        bus.advance(screenshot::PollMs);
+        form.Timer.expire();
+        form.runtime().DoEvents();
+    }
+    history_window::frmHistory& history = link.window();
+    bool ok = Check(VisibleWindow(history.Caption()) == nullptr, "the History window is open before the click");
+    form.Status.userClick();
+    history.Span.ListIndex(static_cast<int>(history_window::SpanChoice::Week));
+    Settle(form);
+
+    const HWND window = VisibleWindow(history.Caption());
+    if (!Check(window != nullptr, "the History window did not open"))
+        return 1;
+    ok &= Check(window != binding.window() && GetWindow(window, GW_OWNER) == binding.window(),
+                "the History window is not a window of its own owned by the main window");
+    const HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    RECT client{};
+    GetClientRect(window, &client);
+    ok &= Check(client.right == MulDiv(static_cast<int>(history.ClientWidth()), dpi, 1440)
+                    && client.bottom == MulDiv(static_cast<int>(history.ClientHeight()), dpi, 1440),
+                "the History window's client area is not the form's");
+
+    ok &= Check(history.PictureExtension == "bmp", "the picture is not named a BMP");
+    if (Check(history.SavePicture(argv[1]), "the History window could not be written as a picture")) {
+        std::ifstream picture(argv[1], std::ios::binary);
+        char magic[2] = {};
+        picture.read(magic, 2);
+        ok &= Check(magic[0] == 'B' && magic[1] == 'M', "the picture written is no BMP");
+        std::printf("history_window_smoke: %ld x %ld written to %s\n", client.right, client.bottom, argv[1]);
+    } else
+        ok = false;
+
+    // The close box hides it after Unload; the main window goes on, and Ctrl+H in it opens it again.
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    Settle(form);
+    ok &= Check(!IsWindowVisible(window) && !history.Refresh.Enabled(), "closing the History window did not unload it");
+    ok &= Check(IsWindowVisible(binding.window()), "closing the History window closed the main window");
+    BYTE keys[256] = {};
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = 0x80;
+    SetKeyboardState(keys);
+    PostMessageW(binding.window(), WM_KEYDOWN, 'H', 0);
+    Settle(form);
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+    ok &= Check(VisibleWindow(history.Caption()) == window, "Ctrl+H did not open the History window again");
+    return ok ? 0 : 1;
+}
