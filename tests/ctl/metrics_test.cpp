@@ -7,6 +7,9 @@
 #include <fstream>
 
 #include "ctl/exit_status.h"
+#ifdef TEMPRAVOX_PROMTOOL
+#include "promtool_check.h"
+#endif
 #include "ctl/metrics.h"
 #include "ctl_run.h"
 #include "protocol/stored_settings.h"
@@ -39,18 +42,9 @@ TEST_F(Metrics, EveryUnitsStateInTheTextFormat)
     EXPECT_NE(m.find("# TYPE tempravox_clock_drift_ratio gauge\n"), std::string::npos);
 
 #ifdef TEMPRAVOX_PROMTOOL
-    const std::string file = testing::TempDir() + "tempravox-" + std::to_string(getpid()) + ".prom";
-    std::ofstream(file) << m;
-    const std::string command = std::string(TEMPRAVOX_PROMTOOL) + " check metrics < " + file + " 2>&1";
-    std::FILE* check = popen(command.c_str(), "r");
-    ASSERT_NE(check, nullptr);
-    std::string said;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, check))
-        said += buffer;
-    EXPECT_EQ(pclose(check), 0) << said;
-    EXPECT_EQ(said, "");
-    std::filesystem::remove(file);
+    const PromtoolVerdict verdict = PromtoolCheckMetrics(TEMPRAVOX_PROMTOOL, m, testing::TempDir());
+    EXPECT_EQ(verdict.status, 0) << verdict.said;
+    EXPECT_EQ(verdict.said, "");
 #else
     GTEST_SKIP() << "promtool not found (Debian package prometheus)";
 #endif

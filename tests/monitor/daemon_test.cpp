@@ -14,6 +14,7 @@
 #include "gnss/nav_records.h"
 #include "monitor/chrony_feed.h"
 #include "monitor/input_wait.h"
+#include "promtool_check.h"
 #include "unit/unit_session.h"
 
 namespace {
@@ -45,17 +46,9 @@ TEST_F(Monitor, ServesEveryUnitOneSeriesEach)
     EXPECT_TRUE(Has(m, "# TYPE tempravox_lock_losses_total counter\n"));
 
 #ifdef TEMPRAVOX_PROMTOOL
-    const std::filesystem::path file = folder.path() / "scrape.prom";
-    std::ofstream(file) << m;
-    const std::string command = std::string(TEMPRAVOX_PROMTOOL) + " check metrics < " + file.string() + " 2>&1";
-    std::FILE* check = popen(command.c_str(), "r");
-    ASSERT_NE(check, nullptr);
-    std::string said;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, check))
-        said += buffer;
-    EXPECT_EQ(pclose(check), 0) << said;
-    EXPECT_EQ(said, "");
+    const PromtoolVerdict verdict = PromtoolCheckMetrics(TEMPRAVOX_PROMTOOL, m, folder.path());
+    EXPECT_EQ(verdict.status, 0) << verdict.said;
+    EXPECT_EQ(verdict.said, "");
 #endif
 }
 
