@@ -223,7 +223,7 @@ void Recorder::record(Event event, bool derived)
 
 void Recorder::commitIfDue(std::int64_t nowMs, bool force)
 {
-    if (!force && nowMs - lastCommitMs_ < CommitIntervalMs)
+    if (!force && nowMs - lastCommitMs_ < commitIntervalMs_)
         return;
     lastCommitMs_ = nowMs;
     const bool wasStandby = standby_;

@@ -54,6 +54,9 @@ public:
     void gone(const std::string& why = {});
     // Takes the second(s) that ended into samples and commits every CommitIntervalMs.
     void tick();
+    // Commits every `intervalMs` instead: for a bulk load played on a clock of its own (the demo's
+    // recorded story), where each commit's transaction, not its rows, is what costs.
+    void setCommitInterval(std::int64_t intervalMs) { commitIntervalMs_ = intervalMs; }
 
     Health health() const;
     const std::u16string& serial() const { return serial_; }
@@ -77,6 +80,7 @@ private:
     bool open_ = false;
     std::int64_t currentSecondMs_ = -1;
     std::int64_t lastCommitMs_ = 0;
+    std::int64_t commitIntervalMs_ = CommitIntervalMs;
     std::uint8_t flags_ = 0;
     bool haveFlags_ = false;
     std::int64_t flagsMs_ = 0;

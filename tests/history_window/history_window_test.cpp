@@ -179,6 +179,43 @@ TEST_F(HistoryWindowTest, TheCsvExportHoldsEverySampleOfTheSpanShown)
     EXPECT_EQ(messages, 0);
 }
 
+// The story commits an hour at a time, its batches ending in the middle of a minute: the rollups of
+// each minute and ten minutes still add up to the samples, and no second of the story is left out.
+TEST_F(HistoryWindowTest, TheStorysHourlyBatchesRollUpAsTheirSamples)
+{
+    record(2);
+    const std::int64_t from = marks.startMs - 5 * 60000;  // on whole ten minutes, as is the end
+    const std::int64_t to = StoryEndMs + 5 * 60000;
+    const int minuteCount = static_cast<int>((to - from) / 60000);
+    const auto minutes = store.columns(Serial, from, to, minuteCount);
+    const auto halves = store.columns(Serial, from, to, 2 * minuteCount);
+    const auto tens = store.columns(Serial, from, to, minuteCount / 10);
+    ASSERT_EQ(halves.size(), 2 * minutes.size());
+    ASSERT_EQ(10 * tens.size(), minutes.size());
+    int recorded = 0;
+    for (std::size_t i = 0; i < minutes.size(); ++i) {
+        const history::Column& m = minutes[i];
+        const history::Column& a = halves[2 * i];
+        const history::Column& b = halves[2 * i + 1];
+        ASSERT_EQ(m.startMs, a.startMs);
+        EXPECT_EQ(m.secondsLocked, a.secondsLocked + b.secondsLocked) << i;
+        EXPECT_EQ(m.secondsSignalLost, a.secondsSignalLost + b.secondsSignalLost) << i;
+        EXPECT_EQ(m.secondsAbsent, a.secondsAbsent + b.secondsAbsent) << i;
+        EXPECT_EQ(m.cno.count, a.cno.count + b.cno.count) << i;
+        recorded += 60 - m.secondsAbsent;
+    }
+    for (std::size_t i = 0; i < tens.size(); ++i) {
+        int locked = 0, absent = 0;
+        for (std::size_t k = 10 * i; k < 10 * i + 10; ++k) {
+            locked += minutes[k].secondsLocked;
+            absent += minutes[k].secondsAbsent;
+        }
+        EXPECT_EQ(tens[i].secondsLocked, locked) << i;
+        EXPECT_EQ(tens[i].secondsAbsent, absent) << i;
+    }
+    EXPECT_EQ(recorded, 2 * 86400 - 3600) << "every second but the unplugged hour";
+}
+
 TEST_F(HistoryWindowTest, TurningRecordingOffAndDeletingAskFirst)
 {
     record(1);

@@ -11,6 +11,9 @@ namespace demo {
 namespace {
 
 constexpr std::int64_t SecondMs = 1000;
+// The story commits once a simulated hour: in a live recorder's 5 s batches a week is 120,960 commits,
+// and their transactions, not the rows, took nearly all of the time.
+constexpr std::int64_t StoryCommitIntervalMs = 3600 * SecondMs;
 
 enum class Trouble { None, SignalLost, AntennaFault, Unplugged };
 
@@ -91,6 +94,7 @@ StoryMarks RecordStory(history::Store& store, const std::u16string& serial, cons
 
     std::int64_t nowMs = marks.startMs;
     history::Recorder recorder(store, serial, "demo", [&nowMs] { return nowMs; });
+    recorder.setCommitInterval(StoryCommitIntervalMs);
     history::OutputState output{true, 10000000, false, false};
     bool plugged = true;
     recorder.opened("recorded by tempravox-demo");
