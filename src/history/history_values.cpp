@@ -24,6 +24,23 @@ constexpr std::array<std::pair<EventKind, const char*>, 12> KindNames{{
     {EventKind::ClockSet, "clock-set"},
 }};
 
+// "24 hours", "7 days", else the duration.
+std::string SpanText(std::int64_t ms)
+{
+    constexpr std::int64_t Hour = 3600 * 1000;
+    char text[48];
+    if (ms % (24 * Hour) == 0 && ms >= 2 * 24 * Hour)
+        std::snprintf(text, sizeof text, "%lld days", static_cast<long long>(ms / (24 * Hour)));
+    else if (ms % Hour == 0 && ms > 0)
+        std::snprintf(text, sizeof text, "%lld %s", static_cast<long long>(ms / Hour),
+                      ms == Hour ? "hour" : "hours");
+    else
+        return DurationText(ms);
+    return text;
+}
+
+}  // namespace
+
 // "41 s", "3 min 20 s", "3 h 12 min", "2 days 4 h": the two largest units, rounded down.
 std::string DurationText(std::int64_t ms)
 {
@@ -42,23 +59,6 @@ std::string DurationText(std::int64_t ms)
                       s / 86400 == 1 ? "day" : "days", static_cast<long long>(s % 86400 / 3600));
     return text;
 }
-
-// "24 hours", "7 days", else the duration.
-std::string SpanText(std::int64_t ms)
-{
-    constexpr std::int64_t Hour = 3600 * 1000;
-    char text[48];
-    if (ms % (24 * Hour) == 0 && ms >= 2 * 24 * Hour)
-        std::snprintf(text, sizeof text, "%lld days", static_cast<long long>(ms / (24 * Hour)));
-    else if (ms % Hour == 0 && ms > 0)
-        std::snprintf(text, sizeof text, "%lld %s", static_cast<long long>(ms / Hour),
-                      ms == Hour ? "hour" : "hours");
-    else
-        return DurationText(ms);
-    return text;
-}
-
-}  // namespace
 
 const char* EventKindName(EventKind kind)
 {

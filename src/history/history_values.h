@@ -93,6 +93,8 @@ struct Summary {
 
 // "Locked 99.93 % of the last 24 hours; 2 losses, longest 41 s; last one 3 h 12 min ago".
 std::string SummaryText(const Summary& summary, std::int64_t nowMs);
+// "41 s", "3 min 20 s", "3 h 12 min", "2 days 4 h": the two largest units, rounded down.
+std::string DurationText(std::int64_t ms);
 
 // Whether a store (or a recorder) is recording, and why not.
 enum class HealthState {

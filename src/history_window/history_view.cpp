@@ -123,30 +123,12 @@ std::string UtcText(std::int64_t utcMs)
     return text;
 }
 
-std::string DurationText(std::int64_t ms)
-{
-    const std::int64_t seconds = std::max<std::int64_t>(0, (ms + 500) / 1000);
-    char text[48];
-    if (seconds < 60)
-        std::snprintf(text, sizeof text, "%lld s", static_cast<long long>(seconds));
-    else if (seconds < 3600)
-        std::snprintf(text, sizeof text, "%lld min %lld s", static_cast<long long>(seconds / 60),
-                      static_cast<long long>(seconds % 60));
-    else if (seconds < 86400)
-        std::snprintf(text, sizeof text, "%lld h %lld min", static_cast<long long>(seconds / 3600),
-                      static_cast<long long>(seconds % 3600 / 60));
-    else
-        std::snprintf(text, sizeof text, "%lld d %lld h", static_cast<long long>(seconds / 86400),
-                      static_cast<long long>(seconds % 86400 / 3600));
-    return text;
-}
-
 std::vector<std::string> EventRow(const history::Event& event)
 {
-    std::string duration = event.durationMs > 0 ? DurationText(event.durationMs) : std::string();
+    std::string duration = event.durationMs > 0 ? history::DurationText(event.durationMs) : std::string();
     std::string detail = event.detail;
     if (event.count > 1) {
-        const std::string folded = std::to_string(event.count) + " in a row, longest " + DurationText(event.longestMs);
+        const std::string folded = std::to_string(event.count) + " in a row, longest " + history::DurationText(event.longestMs);
         detail = detail.empty() ? folded : folded + "; " + detail;
     }
     return {UtcText(event.utcMs), history::EventKindName(event.kind), std::move(duration), std::move(detail)};

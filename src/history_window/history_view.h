@@ -56,8 +56,6 @@ std::string ScaleText(double value);
 
 // "2026-12-25 11:05:00", UTC.
 std::string UtcText(std::int64_t utcMs);
-// "41 s", "3 min 12 s", "2 h 5 min", "3 d 4 h".
-std::string DurationText(std::int64_t ms);
 
 // Time, event, duration, detail; folded events say how many they hold.
 std::vector<std::string> EventRow(const history::Event& event);

@@ -89,10 +89,10 @@ TEST(LayOutColumnsTest, AGridOfWholeSecondsWhoseLastColumnEndsNow)
 TEST(HistoryTextTest, TimesDurationsAndEventRows)
 {
     EXPECT_EQ(history_window::UtcText(1798196700000), "2026-12-25 11:05:00");
-    EXPECT_EQ(history_window::DurationText(41000), "41 s");
-    EXPECT_EQ(history_window::DurationText(192400), "3 min 12 s");
-    EXPECT_EQ(history_window::DurationText(2 * 3600000 + 5 * 60000), "2 h 5 min");
-    EXPECT_EQ(history_window::DurationText(3 * 86400000LL + 4 * 3600000), "3 d 4 h");
+    EXPECT_EQ(history::DurationText(41000), "41 s");
+    EXPECT_EQ(history::DurationText(192400), "3 min 12 s");
+    EXPECT_EQ(history::DurationText(2 * 3600000 + 5 * 60000), "2 h 5 min");
+    EXPECT_EQ(history::DurationText(3 * 86400000LL + 4 * 3600000), "3 days 4 h");
 
     history::Event regained;
     regained.utcMs = 1798196700000;
