@@ -101,9 +101,16 @@ def start_x_server(session):
             break
         display += chunk
     os.close(read_end)
-    # A server that lost its display to another one may have named it before ending.
-    time.sleep(0.2)
-    return display.decode().strip() if server.poll() is None else ""
+    display = display.decode().strip()
+    # A server that lost its display to another may have named it before ending, or be left unreachable.
+    reachable = lambda: server.poll() is None and subprocess.run(
+        ["xdpyinfo", "-display", ":" + display], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+    if display and wait_for(reachable, 5):
+        return display
+    if server.poll() is None:
+        server.terminate()
+        server.wait()
+    return ""
 
 
 def start_environment(session):
