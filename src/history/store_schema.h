@@ -17,7 +17,15 @@ inline constexpr int CurrentVersion = 1;
 // caller's transaction.
 void Migrate(sql::Database& db, int version);
 
-// Sample flag bits.
+// Times (and durations) read back are taken only from the start of 1970 to the end of 9999: a row
+// beyond is damage, skipped, and no arithmetic on it can overflow.
+inline constexpr std::int64_t MaxTimeMs = 253402300799999;
+constexpr bool SaneTime(std::int64_t t)
+{
+    return t >= 0 && t <= MaxTimeMs;
+}
+
+// Sample flag bits; the SQL that tests them has them bound, never written out.
 inline constexpr std::int64_t FlagAntennaOk = 1;
 inline constexpr std::int64_t FlagSignalOk = 2;
 inline constexpr std::int64_t FlagFixValid = 4;
@@ -38,6 +46,7 @@ std::optional<std::int64_t> Scaled(const std::optional<double>& value, double sc
 // The samples of a unit in [?2, ?3), in time order, and a row of it back into a sample.
 inline constexpr const char* SelectSamples = "SELECT t, flags, sats, cno, drift, lat, lon, alt, freq FROM sample"
                                              " WHERE unit = ?1 AND t >= ?2 AND t < ?3 ORDER BY t";
-Sample SampleFromRow(const sql::Statement& row, int first);
+// nullopt for a row out of range.
+std::optional<Sample> SampleFromRow(const sql::Statement& row, int first);
 
 }  // namespace history::schema
