@@ -237,6 +237,7 @@ bool Store::Impl::open()
         connect();
         version = 0;
     }
+    this->version = static_cast<int>(version);
     if (!InMemory(path))
         leases.open(LockFile(path), options.readOnly);
     if (options.readOnly)
@@ -249,6 +250,7 @@ bool Store::Impl::open()
     db->exec("PRAGMA journal_mode = WAL");
     db->exec("PRAGMA synchronous = NORMAL");  // WAL: a killed process loses nothing committed
     migrate(version);
+    this->version = schema::CurrentVersion;
     return true;
 }
 
@@ -464,8 +466,8 @@ namespace {
 std::map<std::int64_t, std::int64_t> InsertSamples(Store::Impl& m)
 {
     std::map<std::int64_t, std::int64_t> dirtyFromMs;
-    auto& insert = m.statement("INSERT OR IGNORE INTO sample(unit, t, flags, sats, cno, drift, lat, lon, alt, freq)"
-                               " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+    auto& insert = m.statement("INSERT OR IGNORE INTO sample(unit, t, flags, sats, cno, drift, lat, lon, alt, freq, bias)"
+                               " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
     for (const auto& [serial, samples] : m.pending) {
         const std::int64_t unit = *m.unitId(serial, true);
         for (const Sample& s : samples) {
@@ -477,6 +479,7 @@ std::map<std::int64_t, std::int64_t> InsertSamples(Store::Impl& m)
             insert.bind(8, schema::Scaled(s.longitudeDeg, schema::DegreeScale));
             insert.bind(9, schema::Scaled(s.altitudeM, schema::AltitudeScale));
             insert.bind(10, s.outputOn ? schema::Scaled(s.frequencyHz, schema::FrequencyScale) : std::nullopt);
+            insert.bind(11, s.biasNs);
             insert.step();
             const std::int64_t minute = s.utcMs - s.utcMs % 60000;
             auto [dirty, added] = dirtyFromMs.try_emplace(unit, minute);

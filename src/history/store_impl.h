@@ -22,6 +22,7 @@ public:
     std::string path;
     std::unique_ptr<sql::Database> db;
     StoreOptions options;
+    int version = 0;  // the schema of the open store
     Health health;
     std::deque<std::string> notices;
     bool switchedOff = false;
