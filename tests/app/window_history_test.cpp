@@ -239,7 +239,7 @@ TEST(WindowHistory, RecordsTheFrequencyTheUnitWasSent)
         ASSERT_EQ(held.frequencyFraction, c.fraction);
         const double sent = protocol::DecodeFrequency({c.wholeHertz, c.fraction});
 
-        const auto events = history.store().events(u"WIN-4", BusStartMs, BusStartMs + 3600 * 1000);
+        const auto events = history.store().events(u"WIN-4", BusStartMs, BusStartMs + 3600 * 1000).value();
         ASSERT_FALSE(events.empty());
         const std::string detail = events.back().detail;
         EXPECT_EQ(detail.substr(detail.rfind(' ') + 1), protocol::HertzText(sent));
