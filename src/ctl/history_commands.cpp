@@ -293,8 +293,7 @@ int Record(const Context& context)
                 protocol::Configuration configuration;
                 r.recorder->opened();
                 if (r.session->readConfiguration(configuration) == unit::UnitError::None)
-                    r.recorder->outputState({configuration.outputEnabled, configuration.frequencyHz(),
-                                             configuration.lowPower.value_or(false), configuration.fll.value_or(false)});
+                    r.recorder->outputState(history::OutputStateOf(configuration));
                 r.sink = std::make_unique<history::RecordingSink>(*r.recorder);
                 recordings.emplace(listing.serial, std::move(r));
             }

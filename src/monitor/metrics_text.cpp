@@ -36,7 +36,7 @@ std::string MetricsText(const Snapshot& snapshot)
     // Units that went away stay here, down, so that an alert sees them go.
     WriteFamily(out, "tempravox_up", Type::Gauge, "1 while the monitor has the unit open and reads it.",
                 PerUnit(snapshot, [](const UnitSnapshot& u) { return std::optional<double>(u.reading.up); }));
-    WriteFamily(out, "tempravox_locked", Type::Gauge, "1 while antenna, GPS signal and fix are all fine.",
+    WriteFamily(out, "tempravox_locked", Type::Gauge, "1 while the antenna is fine, the GPS signal there and the fix gives the time.",
                 PerUnit(snapshot, [](const UnitSnapshot& u) { return std::optional<double>(u.locked); }));
     WriteFamily(out, "tempravox_lock_losses_total", Type::Counter,
                 "Times the lock was lost (also by the unit going away) since the monitor started.",

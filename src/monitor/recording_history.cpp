@@ -41,7 +41,7 @@ public:
     void solution(const unit::NavigationSolution& solution) override { recorder_.solution(solution); }
     void configuration(const protocol::Configuration& c) override
     {
-        recorder_.outputState({c.outputEnabled, c.frequencyHz(), c.lowPower.value_or(false), c.fll.value_or(false)});
+        recorder_.outputState(history::OutputStateOf(c));
     }
     void gone(const std::string& why) override { recorder_.gone(why); }
     void tick() override { recorder_.tick(); }

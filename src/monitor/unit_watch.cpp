@@ -112,9 +112,8 @@ void UnitWatch::readConfiguration(std::int64_t nowMs)
 void UnitWatch::updateLock(std::int64_t nowMs)
 {
     const bool fresh = reading_.solution && nowMs - solutionMs_ < SolutionStaleMs;
-    const bool locked = session_.isOpen() && reading_.statusFlags && fresh && reading_.solution->fixOk &&
-                        (*reading_.statusFlags & protocol::StatusAntennaOk) &&
-                        (*reading_.statusFlags & protocol::StatusGpsSignalOk);
+    const bool locked = session_.isOpen() && reading_.statusFlags &&
+                        unit::Locked(*reading_.statusFlags, fresh ? &*reading_.solution : nullptr);
     if (locked == locked_)
         return;
     if (locked_)

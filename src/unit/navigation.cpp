@@ -1,5 +1,7 @@
 #include "unit/navigation.h"
 
+#include "protocol/input_report.h"
+
 #include <cstdio>
 #include <iterator>
 
@@ -18,6 +20,12 @@ std::string IsoUtc(const gnss::NavPvt& pvt)
 }
 
 }  // namespace
+
+bool Locked(std::uint8_t statusFlags, const NavigationSolution* freshSolution)
+{
+    return Locked(protocol::AntennaOk(statusFlags), protocol::SignalOk(statusFlags),
+                  freshSolution && freshSolution->givesTime());
+}
 
 int NavigationSolution::satellitesUsed() const
 {

@@ -35,10 +35,20 @@ struct NavigationSolution {
     // NAV-SAT, when it came with the epoch
     std::optional<std::vector<SatelliteValue>> satellites;
 
+    // The fix gives the time: gnssFixOK with a fix of type 2D, 3D, GNSS + dead reckoning or time only
+    // (none and dead reckoning alone do not).
+    bool givesTime() const { return fixOk && fixType >= 2 && fixType <= 5; }
+
     int satellitesUsed() const;
     int satellitesSeen() const;  // heard: C/N0 above 0
     double meanCnoDbHz() const;  // over the satellites used; 0 with none
 };
+
+// Locked: the antenna fine, the GPS signal there and a fix that gives the time. The history keeps the
+// three per second; a face that watches a unit live asks it of the last status flags and the last
+// solution while that is fresh (nullptr when there is none).
+constexpr bool Locked(bool antennaOk, bool signalOk, bool fixGivesTime) { return antennaOk && signalOk && fixGivesTime; }
+bool Locked(std::uint8_t statusFlags, const NavigationSolution* freshSolution);
 
 // "none", "dead reckoning", "2d", "3d", "gnss+dead reckoning", "time only"; "unknown" otherwise.
 const char* FixText(std::uint8_t fixType);
