@@ -82,7 +82,7 @@ nlohmann::json UnitJson(const UnitSnapshot& u)
         json["fix_ok"] = s->fixOk;
         json["fix_type"] = s->fixType;
         if (s->utcValid)
-            json["utc"] = s->utc;
+            json["utc"] = unit::UtcText(*s);
         if (s->satellites) {
             json["satellites_used"] = s->satellitesUsed();
             json["mean_cno_dbhz"] = s->meanCnoDbHz();
