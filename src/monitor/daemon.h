@@ -9,12 +9,13 @@
 #include <mutex>
 #include <optional>
 
+#include "fleet/fleet.h"
+#include "history/store.h"
 #include "monitor/event_commands.h"
-#include "monitor/fleet.h"
+#include "monitor/history_reader.h"
 #include "monitor/http_server.h"
 #include "monitor/journal.h"
 #include "monitor/options.h"
-#include "monitor/recording.h"
 #include "monitor/snapshot.h"
 #include "platform/platform.h"
 
@@ -24,7 +25,7 @@ class TimeFeed;
 
 class Daemon {
 public:
-    Daemon(const Options& options, platform::Platform& os, Journal& journal, NowUs nowUs);
+    Daemon(const Options& options, platform::Platform& os, Journal& journal, fleet::NowUs nowUs);
     ~Daemon();
     Daemon(const Daemon&) = delete;
     Daemon& operator=(const Daemon&) = delete;
@@ -34,23 +35,23 @@ public:
     std::uint16_t port() const { return server_.port(); }
     // One round: the units read, the snapshot published, the textfile written when due. Returns what
     // to wait for before the next.
-    NextRound step();
+    fleet::NextRound step();
     Snapshot snapshot() const;
     EventCommands* eventCommands() { return commands_.get(); }
 
 private:
-    void onEvent(const UnitEvent& event);
+    void onEvent(const std::u16string& serial, const history::Event& event);
     void publish(std::int64_t nowMs);
     void writeTextfile(std::int64_t nowMs, const Snapshot& snapshot);
 
     Options options_;
     Journal& journal_;
-    NowUs nowUs_;
-    std::unique_ptr<RecordingStore> store_;
+    fleet::NowUs nowUs_;
+    history::Store store_;
     std::unique_ptr<HistoryReader> reader_;
     std::unique_ptr<EventCommands> commands_;
     std::unique_ptr<TimeFeed> timeFeed_;
-    Fleet fleet_;
+    fleet::Fleet fleet_;
     mutable std::mutex snapshotMutex_;
     Snapshot snapshot_;
     HttpServer server_;
@@ -60,7 +61,7 @@ private:
 };
 
 // Runs until stopRequested; the exit status.
-int RunDaemon(const Options& options, platform::Platform& os, Journal& journal, NowUs nowUs,
+int RunDaemon(const Options& options, platform::Platform& os, Journal& journal, fleet::NowUs nowUs,
               const std::function<bool()>& stopRequested);
 
 }  // namespace monitor

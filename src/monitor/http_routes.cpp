@@ -9,6 +9,7 @@
 #include "monitor/metrics_text.h"
 #include "monitor/request_target.h"
 #include "protocol/input_report.h"
+#include "unit/navigation.h"
 
 namespace monitor {
 
@@ -55,19 +56,22 @@ std::optional<std::int64_t> UnixSeconds(const std::string& text)
     return value;
 }
 
-nlohmann::json UnitJson(const UnitSnapshot& u)
+nlohmann::json UnitJson(const fleet::UnitSnapshot& u)
 {
     const exposition::UnitReading& r = u.reading;
     nlohmann::json json{{"serial", r.serial},
                         {"firmware", protocol::FirmwareText(r.firmware)},
                         {"access", unit::AccessText(r.openProblem)},
-                        {"attached", u.attached},
+                        {"attached", r.attached},
                         {"up", r.up},
                         {"locked", u.locked},
                         {"lock_losses", u.lockLosses},
                         {"navigation_restarts", u.navigationRestarts},
                         {"events", u.events},
-                        {"recording", {{"ok", u.recording.ok}, {"state", u.recording.state}, {"reason", u.recording.reason}}}};
+                        {"recording",
+                         {{"ok", u.recording.state == history::HealthState::Ok},
+                          {"state", history::HealthStateName(u.recording.state)},
+                          {"reason", u.recording.reason}}}};
     if (u.lastLockChangeMs)
         json["last_lock_change"] = static_cast<double>(*u.lastLockChangeMs) / 1000.0;
     if (r.statusFlags) {
@@ -96,7 +100,7 @@ nlohmann::json UnitJson(const UnitSnapshot& u)
 Reply Units(const Snapshot& snapshot)
 {
     nlohmann::json units = nlohmann::json::array();
-    for (const UnitSnapshot& u : snapshot.units)
+    for (const fleet::UnitSnapshot& u : snapshot.units)
         units.push_back(UnitJson(u));
     return {200, JsonType, Json(units), {}};
 }
@@ -107,11 +111,14 @@ Reply Landing(const Snapshot& snapshot)
     page << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>tempravox-monitor</title></head>\n"
          << "<body><h1>tempravox-monitor " << Html(cli::ProgramVersion()) << "</h1>\n"
          << "<p><a href=\"/metrics\">/metrics</a> &middot; <a href=\"/api/units\">/api/units</a></p>\n"
-         << "<p>History: " << Html(snapshot.store.ok ? "recording" : snapshot.store.state + ": " + snapshot.store.reason)
+         << "<p>History: "
+         << Html(snapshot.store.state == history::HealthState::Ok
+                     ? std::string("recording")
+                     : history::HealthStateName(snapshot.store.state) + (": " + snapshot.store.reason))
          << "</p>\n<table><tr><th>Serial</th><th>Firmware</th><th>Up</th><th>Locked</th><th>Lock losses</th>"
          << "<th>History</th></tr>\n";
     const std::int64_t dayAgo = snapshot.takenMs / 1000 - 24 * 3600;
-    for (const UnitSnapshot& u : snapshot.units) {
+    for (const fleet::UnitSnapshot& u : snapshot.units) {
         const std::string serial = u.reading.serial;
         page << "<tr><td>" << Html(serial) << "</td><td>" << Html(protocol::FirmwareText(u.reading.firmware))
              << "</td><td>" << (u.reading.up ? "yes" : "no") << "</td><td>" << (u.locked ? "yes" : "no") << "</td><td>"
@@ -154,8 +161,8 @@ Reply History(const RequestTarget& target, const Sources& sources)
     if (!sources.history)
         return Text(503, "no history store");
 
-    std::vector<HistorySample> samples;
-    std::vector<UnitEvent> events;
+    std::vector<history::Sample> samples;
+    std::vector<history::Event> events;
     const std::int64_t fromMs = *from * 1000, toMs = *to * 1000;
     if (!sources.history->samples(serial->second, fromMs, toMs, MaxHistorySamples, samples) ||
         (!csv && !sources.history->events(serial->second, fromMs, toMs, events)))
@@ -166,8 +173,8 @@ Reply History(const RequestTarget& target, const Sources& sources)
         std::ostringstream out;
         out << "time,locked,antenna_ok,signal_ok,fix_valid,satellites_used,cno_dbhz,drift_ns_per_s,output_on,"
                "frequency_hz\n";
-        for (const HistorySample& s : samples)
-            out << s.utcMs / 1000 << ',' << s.locked << ',' << s.antennaOk << ',' << s.signalOk << ',' << s.fixValid
+        for (const history::Sample& s : samples)
+            out << s.utcMs / 1000 << ',' << s.locked() << ',' << s.antennaOk << ',' << s.signalOk << ',' << s.fixValid
                 << ',' << (s.satellitesUsed ? std::to_string(*s.satellitesUsed) : "") << ',' << CsvNumber(s.cnoDbHz)
                 << ',' << CsvNumber(s.driftNsPerS) << ','
                 << (s.outputOn ? std::to_string(*s.outputOn) : "") << ',' << CsvNumber(s.frequencyHz) << '\n';
@@ -175,8 +182,8 @@ Reply History(const RequestTarget& target, const Sources& sources)
     }
     nlohmann::json json{{"serial", serial->second}, {"since", *from}, {"truncated", truncated}};
     nlohmann::json list = nlohmann::json::array();
-    for (const HistorySample& s : samples) {
-        nlohmann::json row{{"time", s.utcMs / 1000},  {"locked", s.locked},   {"antenna_ok", s.antennaOk},
+    for (const history::Sample& s : samples) {
+        nlohmann::json row{{"time", s.utcMs / 1000},  {"locked", s.locked()},   {"antenna_ok", s.antennaOk},
                            {"signal_ok", s.signalOk}, {"fix_valid", s.fixValid}};
         if (s.satellitesUsed)
             row["satellites_used"] = *s.satellitesUsed;
@@ -192,9 +199,9 @@ Reply History(const RequestTarget& target, const Sources& sources)
     }
     json["samples"] = std::move(list);
     nlohmann::json eventList = nlohmann::json::array();
-    for (const UnitEvent& e : events)
+    for (const history::Event& e : events)
         eventList.push_back({{"time", static_cast<double>(e.utcMs) / 1000.0},
-                             {"event", e.kind},
+                             {"event", history::EventKindName(e.kind)},
                              {"duration_s", static_cast<double>(e.durationMs) / 1000.0},
                              {"count", e.count},
                              {"detail", e.detail}});

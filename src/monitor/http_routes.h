@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "monitor/recording.h"
+#include "monitor/history_reader.h"
 #include "monitor/snapshot.h"
 
 namespace monitor {

@@ -53,7 +53,7 @@ TEST(ChronySample, OffsetToTheNanosecondAndWhatGivesNoSample)
         {"below the millisecond", Fix(at + 250ms + 456789ns), -0.049543211},
         {"an epoch just before the whole second", Fix(at - 1ms), -0.301},
         {"a leap day, the epoch ahead of the host", Fix(at - 2s), -2.300},
-        {"the host 2 s behind", Fix(at + 3300ms), 2.0},
+        {"the host 2 s behind", Fix(at + 2300ms), 2.0},
         {"no fix", noFix, std::nullopt},
         {"UTC not valid", noUtc, std::nullopt},
         {"inside a leap second", leap, std::nullopt},
