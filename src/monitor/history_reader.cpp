@@ -23,11 +23,10 @@ public:
             return false;
         if (!unit)
             return true;
-        store_->forEachSample(*unit, fromMs, toMs, [&](const history::Sample& s) {
+        return store_->forEachSample(*unit, fromMs, toMs, [&](const history::Sample& s) {
             out.push_back(s);
             return out.size() < limit;
         });
-        return true;
     }
 
     bool events(const std::string& serial, std::int64_t fromMs, std::int64_t toMs,
@@ -37,22 +36,29 @@ public:
         const std::optional<std::u16string> unit = find(serial);
         if (!store_)
             return false;
-        if (unit)
-            out = store_->events(*unit, fromMs, toMs);
+        if (!unit)
+            return true;
+        std::optional<std::vector<history::Event>> events = store_->events(*unit, fromMs, toMs);
+        if (!events)
+            return false;
+        out = std::move(*events);
         return true;
     }
 
 private:
-    // The unit of that whole serial among those the store keeps; no store_ when it cannot be read.
+    // The unit of that whole serial among those the store keeps; no store_ when it cannot be read (then
+    // opened again next time: the recorder may not have made it yet).
     std::optional<std::u16string> find(const std::string& serial)
     {
         if (!store_ || store_->health().state == history::HealthState::Off)
             store_ = std::make_unique<history::Store>(path_, history::StoreOptions{.readOnly = true});
-        if (store_->health().state == history::HealthState::Off) {
+        const std::optional<std::vector<std::u16string>> units =
+            store_->health().state == history::HealthState::Off ? std::nullopt : store_->units();
+        if (!units) {
             store_.reset();
             return std::nullopt;
         }
-        for (const std::u16string& unit : store_->units())
+        for (const std::u16string& unit : *units)
             if (unit::Utf8(unit) == serial)
                 return unit;
         return std::nullopt;
