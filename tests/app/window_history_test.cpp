@@ -238,7 +238,7 @@ TEST(WindowHistory, AMonitorStoreThisUserMayNotReadIsSaidOnceInTheHistoryWindow)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("is not readable by this user: members of the group "), std::string::npos) << boxes[0];
     EXPECT_EQ(link.window().shown, &history.store());
-    EXPECT_FALSE(history.store().events(u"WIN-4", 0, clock()).empty()) << "the user's own store records";
+    EXPECT_FALSE(history.store().events(u"WIN-4", 0, clock()).value_or(std::vector<history::Event>{}).empty()) << "the user's own store records";
     form.userClose();
 }
 #endif

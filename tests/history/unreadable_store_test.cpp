@@ -54,7 +54,7 @@ TEST_F(UnreadableStore, OpensOffAndTheNoticeNamesTheFoldersGroup)
         const history::Store reading(path(name), {.readOnly = true});
         EXPECT_EQ(reading.health().state, history::HealthState::Off);
         EXPECT_NE(reading.health().reason.find("cannot be read"), std::string::npos) << reading.health().reason;
-        EXPECT_TRUE(reading.units().empty());
+        EXPECT_TRUE(reading.units().value_or(std::vector<std::u16string>{}).empty());
 
         history::Store writing(path(name));
         EXPECT_FALSE(writing.writable());
