@@ -16,6 +16,9 @@ run=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev libgl-dev libhidapi-dev libsystemd-dev libudev-dev libcli11-dev nlohmann-json3-dev
     libsqlite3-dev libcpp-httplib-dev libmicrohttpd-dev
+    # Qt's CMake package looks for it (for Qt6::GuiPrivate, which nothing here uses) and says "Could
+    # NOT find XKB" at every configure without it.
+    libxkbcommon-dev
     fonts-liberation fonts-dejavu-core
 )
 # CPack's dependency scan (dpkg-shlibdeps, file), the package's checks, its window started under Xvfb.

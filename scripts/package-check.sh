@@ -162,8 +162,16 @@ cleanup() {
 trap cleanup EXIT
 dpkg-deb --extract "$deb" "$work/root"
 desktop-file-validate "$work"/root/usr/share/applications/*.desktop
-appstreamcli validate --no-net "$work"/root/usr/share/metainfo/*.metainfo.xml
+# Every remark, down to the pedantic ones (an ID that is not reverse DNS is only an "info").
+appstreamcli validate --no-net --pedantic "$work"/root/usr/share/metainfo/*.metainfo.xml | tee "$work/appstream"
+! grep -q '^[EWIP]: ' "$work/appstream" || { echo "appstreamcli has remarks on the metainfo" >&2; exit 1; }
 lintian --fail-on error,warning "$deb"
+# The description names every program the package brings, and the history the window keeps.
+description=$(dpkg-deb --field "$deb" Description)
+for program in $(dpkg-deb --contents "$deb" | awk '$6 ~ /^\.\/usr\/bin\// {sub(".*/", "", $6); print $6}'); do
+    grep -qw -- "$program" <<<"$description" || { echo "the package's description does not name $program" >&2; exit 1; }
+done
+grep -q 'history' <<<"$description" || { echo "the package's description does not name the history" >&2; exit 1; }
 
 step "validate tempravox-monitor"
 monitor_validate
