@@ -22,42 +22,69 @@ namespace {
 
 using monitor_test::Has;
 
+// A locked second with the output on at 10 MHz.
+history::Sample Locked(std::int64_t utcMs, int satellites, double cnoDbHz, double driftNsPerS)
+{
+    history::Sample s;
+    s.utcMs = utcMs;
+    s.antennaOk = s.signalOk = s.fixValid = true;
+    s.satellitesUsed = satellites;
+    s.cnoDbHz = cnoDbHz;
+    s.driftNsPerS = driftNsPerS;
+    s.outputOn = true;
+    s.frequencyHz = 10e6;
+    return s;
+}
+
+history::Event SignalLost(std::int64_t utcMs, const std::string& detail)
+{
+    history::Event e;
+    e.utcMs = utcMs;
+    e.kind = history::EventKind::SignalLost;
+    e.detail = detail;
+    return e;
+}
+
 class FakeHistory : public monitor::HistoryReader {
 public:
     bool samples(const std::string& serial, std::int64_t fromMs, std::int64_t toMs, std::size_t limit,
-                 std::vector<monitor::HistorySample>& out) override
+                 std::vector<history::Sample>& out) override
     {
         asked.push_back(serial + " " + std::to_string(fromMs) + " " + std::to_string(toMs));
         for (std::int64_t t = fromMs; t < toMs && out.size() < limit && t < fromMs + 3000; t += 1000)
-            out.push_back({t, true, true, true, true, 9, 41.5, 120.0, true, 10e6});
-        return true;
+            out.push_back(Locked(t, 9, 41.5, 120.0));
+        return readable;
     }
-    bool events(const std::string&, std::int64_t fromMs, std::int64_t, std::vector<monitor::UnitEvent>& out) override
+    bool events(const std::string&, std::int64_t fromMs, std::int64_t, std::vector<history::Event>& out) override
     {
-        out.push_back({"S", "signal-lost", fromMs, 0, 1, "a \"quoted\" detail"});
-        return true;
+        out.push_back(SignalLost(fromMs, "a \"quoted\" detail"));
+        return readable;
     }
+    bool readable = true;  // false: as a store that cannot be read
     std::vector<std::string> asked;
 };
 
 monitor::Snapshot Hostile()
 {
-    monitor::UnitSnapshot unit;
+    fleet::UnitSnapshot unit;
     unit.reading.serial = "<b>&\"'x";
-    unit.attached = true;
     unit.reading.up = true;
     monitor::Snapshot snapshot;
     snapshot.takenMs = 1709164790000;
     snapshot.units = {unit};
-    snapshot.store = {true, "ok", {}};
+    snapshot.store = {history::HealthState::Ok, {}};
     return snapshot;
 }
 
 class Routes : public testing::Test {
 protected:
+    // A streamed body drained into `body`, as the server sends it.
     monitor::Reply handle(const std::string& method, const std::string& target, std::size_t body = 0)
     {
-        return monitor::HandleRequest({method, target, body}, {[] { return Hostile(); }, &history});
+        monitor::Reply reply = monitor::HandleRequest({method, target, body}, {[] { return Hostile(); }, &history});
+        for (monitor::StreamStep step = monitor::StreamStep::More; reply.stream && step == monitor::StreamStep::More;)
+            step = reply.stream(reply.body);
+        return reply;
     }
     FakeHistory history;
 };
@@ -84,7 +111,7 @@ TEST_F(Routes, BadRequestsGetTheirStatusAndTouchNothing)
         {"an absolute form", "GET", "http://example/metrics", 0, 400},
         {"a fragment", "GET", "/metrics#x", 0, 400},
         {"a query where none is taken", "GET", "/metrics?x=1", 0, 400},
-        {"too long", "GET", "/api/history?serial=" + std::string(3000, 'a') + "&since=0", 0, 400},
+        {"a target over 8 KiB", "GET", "/api/history?serial=" + std::string(8192, 'a') + "&since=0", 0, 414},
         {"history without since", "GET", "/api/history?serial=S", 0, 400},
         {"history without serial", "GET", "/api/history?since=0", 0, 400},
         {"since not a number", "GET", "/api/history?serial=S&since=1e9", 0, 400},
@@ -103,7 +130,8 @@ TEST_F(Routes, BadRequestsGetTheirStatusAndTouchNothing)
         SCOPED_TRACE(row.legend);
         const monitor::Reply reply = handle(row.method, row.target, row.body);
         EXPECT_EQ(reply.status, row.status);
-        EXPECT_EQ(reply.allow, row.status == 405 ? "GET, HEAD" : "");
+        const monitor::Headers allow = row.status == 405 ? monitor::Headers{{"Allow", "GET, HEAD"}} : monitor::Headers{};
+        EXPECT_EQ(reply.headers, allow);
     }
     EXPECT_TRUE(history.asked.empty());
 }
@@ -145,6 +173,17 @@ TEST_F(Routes, HistoryAsJsonAndCsvWithTheSpanAsked)
     EXPECT_EQ(csv.contentType, "text/csv; charset=utf-8");
     EXPECT_TRUE(csv.body.starts_with("time,locked,"));
     EXPECT_TRUE(Has(csv.body, "\n100,1,1,1,1,9,41.5,120,1,10000000\n"));
+}
+
+TEST_F(Routes, HistoryThatCannotBeReadIs503NeverAnEmpty200)
+{
+    history.readable = false;
+    for (const char* format : {"json", "csv"}) {
+        SCOPED_TRACE(format);
+        const monitor::Reply reply = handle("GET", std::string("/api/history?serial=S&since=100&format=") + format);
+        EXPECT_EQ(reply.status, 503);
+        EXPECT_EQ(reply.body, "the history store cannot be read\n");
+    }
 }
 
 TEST(PercentEncode, EverythingButUnreservedBytes)
@@ -198,7 +237,7 @@ TEST_F(OverTheWire, OddRequestsAreRefusedAndTheServerGoesOn)
         const char* status;
     };
     const Row rows[] = {
-        {"an unknown method", "BREW /metrics HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+        {"an unknown method", "BREW /metrics HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 405 Method Not Allowed"},
         {"POST", "POST /metrics HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: 3\r\n\r\nabc", "HTTP/1.1 405 Method Not Allowed"},
         {"a body said to be huge, never read", "GET /metrics HTTP/1.1\r\nHost: x\r\nContent-Length: 100000000\r\n\r\n",
          "HTTP/1.1 400 Bad Request"},
@@ -206,8 +245,8 @@ TEST_F(OverTheWire, OddRequestsAreRefusedAndTheServerGoesOn)
          "HTTP/1.1 400 Bad Request"},
         {"a target too long", "GET /" + std::string(10000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n",
          "HTTP/1.1 414 URI Too Long"},
-        {"a header too long", "GET /metrics HTTP/1.1\r\nHost: x\r\nX: " + std::string(10000, 'a') + "\r\n\r\n",
-         "HTTP/1.1 400 Bad Request"},
+        {"a header too long", "GET /metrics HTTP/1.1\r\nHost: x\r\nX: " + std::string(30000, 'a') + "\r\n\r\n",
+         "HTTP/1.1 431 Request Header Fields Too Large"},
         {"HEAD", "HEAD /metrics HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", "HTTP/1.1 200 OK"},
     };
     for (const Row& row : rows) {
@@ -217,7 +256,7 @@ TEST_F(OverTheWire, OddRequestsAreRefusedAndTheServerGoesOn)
     const httplib::Result after = get("/metrics");
     ASSERT_TRUE(after);
     EXPECT_EQ(after->status, 200);
-    EXPECT_TRUE(Has(after->body, "tempravox_unit_up{serial=\"TVX1\"} 1\n"));
+    EXPECT_TRUE(Has(after->body, "tempravox_up{serial=\"TVX1\"} 1\n"));
 }
 
 }  // namespace
