@@ -25,6 +25,14 @@ public:
         out.push_back({serial, "signal-lost", fromMs, 0, 1, serial});
         return true;
     }
+    bool columns(const std::string&, std::int64_t fromMs, std::int64_t toMs, int count,
+                 std::vector<history::Column>& out) override
+    {
+        ++reads;
+        fuzz::check(fromMs + std::int64_t{count} * 1000 <= toMs && count > 0);
+        out.resize(static_cast<std::size_t>(count));
+        return true;
+    }
     int reads = 0;
 };
 

@@ -88,6 +88,18 @@ void Daemon::onEvent(const UnitEvent& event)
     if (event.count > 1)
         message += ", " + std::to_string(event.count) + " times";
     journal_.write({Priority::Notice, message, event.serial, event.kind});
+    // A folded event comes again with its new count: it takes its own place.
+    std::vector<UnitEvent>& recent = recentEvents_[event.serial];
+    const auto same = std::find_if(recent.begin(), recent.end(), [&](const UnitEvent& e) {
+        return e.kind == event.kind && e.utcMs == event.utcMs;
+    });
+    if (same != recent.end())
+        *same = event;
+    else {
+        recent.push_back(event);
+        if (recent.size() > RecentEventsPerUnit)
+            recent.erase(recent.begin());
+    }
     if (commands_)
         commands_->submit(event);
 }
@@ -97,6 +109,7 @@ void Daemon::publish(std::int64_t nowMs)
     Snapshot next;
     next.takenMs = nowMs;
     next.units = fleet_.units();
+    next.recentEvents = recentEvents_;
     next.store = store_->health();
     if (commands_)
         next.commands = commands_->counters();
@@ -138,14 +151,18 @@ void Daemon::writeTextfile(std::int64_t nowMs, const Snapshot& snapshot)
 }
 
 int RunDaemon(const Options& options, platform::Platform& os, Journal& journal, NowUs nowUs,
-              const std::function<bool()>& stopRequested)
+              const std::function<bool()>& stopRequested, const LoopHooks& hooks)
 {
     Daemon daemon(options, os, journal, std::move(nowUs));
     if (!daemon.start())
         return 1;
+    if (hooks.serving)
+        hooks.serving(daemon.port());
     const std::intptr_t stop = cli::StopWaitable();
     while (!stopRequested()) {
         NextRound next = daemon.step();
+        if (hooks.afterRound)
+            hooks.afterRound();
         if (next.pauseMs == NextRound::NoLimit) {
             // Nothing open and the bus tells of changes: asleep until it does, or until the textfile is due.
             if (stop == -1)
@@ -155,6 +172,7 @@ int RunDaemon(const Options& options, platform::Platform& os, Journal& journal, 
             if (options.textfileDirectory)
                 next.pauseMs = static_cast<std::uint32_t>(std::min<std::int64_t>(next.pauseMs, options.intervalS * 1000));
         }
+        next.pauseMs = std::min(next.pauseMs, hooks.maxPauseMs);
         if (next.waitables.empty())
             os.Sleep(next.pauseMs);
         else if (WaitForInput(next.waitables, next.pauseMs))

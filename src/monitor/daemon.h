@@ -50,6 +50,8 @@ private:
     std::unique_ptr<HistoryReader> reader_;
     std::unique_ptr<EventCommands> commands_;
     std::unique_ptr<TimeFeed> timeFeed_;
+    // Before the fleet: its units say they are gone as it ends.
+    std::map<std::string, std::vector<UnitEvent>> recentEvents_;  // by serial, at most RecentEventsPerUnit
     Fleet fleet_;
     mutable std::mutex snapshotMutex_;
     Snapshot snapshot_;
@@ -59,8 +61,16 @@ private:
     std::map<std::string, std::string> lastHealth_;  // by serial ("" the store): "state: reason"
 };
 
+// What a program around the loop (the demo) does at its edges: told the port once serving, called after
+// every round, and the loop never sleeping longer than maxPauseMs.
+struct LoopHooks {
+    std::function<void(std::uint16_t port)> serving;
+    std::function<void()> afterRound;
+    std::uint32_t maxPauseMs = NextRound::NoLimit;
+};
+
 // Runs until stopRequested; the exit status.
 int RunDaemon(const Options& options, platform::Platform& os, Journal& journal, NowUs nowUs,
-              const std::function<bool()>& stopRequested);
+              const std::function<bool()>& stopRequested, const LoopHooks& hooks = {});
 
 }  // namespace monitor

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "monitor/recording.h"
 #include "monitor/snapshot.h"
@@ -18,6 +20,14 @@ namespace monitor {
 inline constexpr std::size_t MaxRequestBodyBytes = 1024;
 // /api/history hands out at most this many samples (a day of seconds) per request.
 inline constexpr std::size_t MaxHistorySamples = 86400;
+// /api/columns: at most this many columns (a wide screen's pixels, twice over) per request.
+inline constexpr int MaxColumns = 8192;
+
+// On every answer: the page runs only its own files (no inline script or style, nothing from
+// elsewhere), is never framed, and no type is guessed from a body.
+inline constexpr const char* ContentSecurityPolicy =
+    "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; connect-src 'self'; "
+    "base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 
 struct Request {
     std::string method;
@@ -30,6 +40,7 @@ struct Reply {
     std::string contentType;
     std::string body;
     std::string allow;  // the Allow header of a 405
+    std::vector<std::pair<std::string, std::string>> headers;  // any others, as name and value
 };
 
 struct Sources {

@@ -40,6 +40,8 @@ HttpServer::HttpServer(Sources sources) : impl_(std::make_unique<Impl>())
         response.status = reply.status;
         if (!reply.allow.empty())
             response.set_header("Allow", reply.allow);
+        for (const auto& [name, value] : reply.headers)
+            response.set_header(name, value);
         // A body left unread must not be taken for the next request.
         if (bodyLength > 0)
             response.set_header("Connection", "close");

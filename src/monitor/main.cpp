@@ -4,6 +4,7 @@
 
 #include "cli/stop_request.h"
 #include "monitor/daemon.h"
+#include "monitor/demo/monitor_demo.h"
 #include "platform/machine_platform.h"
 
 int main(int argc, char** argv)
@@ -14,6 +15,8 @@ int main(int argc, char** argv)
         return *status;
     const monitor::Options& options = std::get<monitor::Options>(parsed);
     const std::function<bool()> stopRequested = cli::InstallStopRequest();
+    if (options.demo)
+        return monitor_demo::RunDemo(options, stopRequested);
     const std::unique_ptr<platform::Platform> os = platform::MakeMachinePlatform();
     const std::unique_ptr<monitor::Journal> journal = monitor::MakeSystemJournal();
     return monitor::RunDaemon(options, *os, *journal, [] {

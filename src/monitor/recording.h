@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "history/history_values.h"
 #include "protocol/configuration_report.h"
 #include "unit/navigation.h"
 
@@ -77,6 +78,10 @@ public:
                          std::vector<HistorySample>& out) = 0;
     virtual bool events(const std::string& serial, std::int64_t fromMs, std::int64_t toMs,
                         std::vector<UnitEvent>& out) = 0;
+    // Exactly `count` columns spanning [fromMs, toMs), as the store lays them out (none for a unit it
+    // does not keep); false when the store cannot be read.
+    virtual bool columns(const std::string& serial, std::int64_t fromMs, std::int64_t toMs, int count,
+                         std::vector<history::Column>& out) = 0;
 };
 
 // The build's store at `path`, recording with face "monitor"; nothing written before record().

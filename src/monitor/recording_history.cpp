@@ -102,6 +102,18 @@ public:
         return true;
     }
 
+    bool columns(const std::string& serial, std::int64_t fromMs, std::int64_t toMs, int count,
+                 std::vector<history::Column>& out) override
+    {
+        const std::lock_guard lock(mutex_);
+        const std::optional<std::u16string> unit = find(serial);
+        if (!store_)
+            return false;
+        if (unit)
+            out = store_->columns(*unit, fromMs, toMs, count);
+        return true;
+    }
+
 private:
     // The unit of that whole serial among those the store keeps. The store is opened on first use, and
     // again while it cannot be read (the recorder may not have created it yet).

@@ -31,9 +31,13 @@ struct CommandCounters {
     std::uint64_t dropped = 0;  // the queue was full
 };
 
+// The web console's "last events" of a unit: this many, newest last.
+inline constexpr std::size_t RecentEventsPerUnit = 5;
+
 struct Snapshot {
     std::int64_t takenMs = 0;  // host UTC
     std::vector<UnitSnapshot> units;
+    std::map<std::string, std::vector<UnitEvent>> recentEvents;  // by serial, oldest first
     RecordingHealth store;
     CommandCounters commands;
 };
