@@ -16,6 +16,8 @@ struct Sample {
     bool fixValid = false;
     std::optional<int> satellitesUsed;
     std::optional<double> cnoDbHz;  // average over the satellites used
+    // The receiver's estimate of its own clock (NAV-CLOCK): bias is phase, drift is frequency.
+    std::optional<std::int64_t> biasNs;
     std::optional<double> driftNsPerS;
     std::optional<double> latitudeDeg;
     std::optional<double> longitudeDeg;

@@ -176,6 +176,8 @@ void Recorder::takeSecond(std::int64_t secondMs)
             if (*s.satellitesUsed > 0)
                 s.cnoDbHz = n.meanCnoDbHz();
         }
+        if (n.clockBiasNs)
+            s.biasNs = *n.clockBiasNs;
         if (n.clockDriftNsPerS)
             s.driftNsPerS = *n.clockDriftNsPerS;
         if (s.fixValid) {

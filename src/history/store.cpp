@@ -173,6 +173,7 @@ Store::Store(std::string path, StoreOptions options) : path_(std::move(path)), i
             }
         }
         const auto version = static_cast<int>(m.db->scalar("PRAGMA user_version"));
+        m.version = version;
         if (version > schema::CurrentVersion) {
             m.db.reset();
             m.health = {HealthState::Off, "the store was written by a newer version of Tempravox (schema " +
@@ -194,6 +195,7 @@ Store::Store(std::string path, StoreOptions options) : path_(std::move(path)), i
             try {
                 schema::Migrate(*m.db, version);
                 m.db->exec("COMMIT");
+                m.version = schema::CurrentVersion;
             } catch (...) {
                 m.db->exec("ROLLBACK");
                 throw;
@@ -517,8 +519,8 @@ bool Store::commit(std::int64_t nowMs)
     try {
         m.db->exec("BEGIN IMMEDIATE");
         auto& insert = m.statement(
-                "INSERT OR IGNORE INTO sample(unit, t, flags, sats, cno, drift, lat, lon, alt, freq)"
-                " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
+                "INSERT OR IGNORE INTO sample(unit, t, flags, sats, cno, drift, lat, lon, alt, freq, bias)"
+                " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
         for (const auto& [unit, s] : m.pending) {
             insert.bind(1, unit).bind(2, s.utcMs).bind(3, schema::SampleFlags(s));
             insert.bind(4, s.satellitesUsed ? std::optional<std::int64_t>(*s.satellitesUsed) : std::nullopt);
@@ -528,6 +530,7 @@ bool Store::commit(std::int64_t nowMs)
             insert.bind(8, schema::Scaled(s.longitudeDeg, schema::DegreeScale));
             insert.bind(9, schema::Scaled(s.altitudeM, schema::AltitudeScale));
             insert.bind(10, s.outputOn ? schema::Scaled(s.frequencyHz, schema::FrequencyScale) : std::nullopt);
+            insert.bind(11, s.biasNs);
             insert.step();
             const std::int64_t minute = s.utcMs - s.utcMs % 60000;
             auto [dirty, added] = m.dirtyFromMs.try_emplace(unit, minute);

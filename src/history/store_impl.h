@@ -19,6 +19,7 @@ class Store::Impl {
 public:
     std::unique_ptr<sql::Database> db;
     StoreOptions options;
+    int version = 0;  // the schema of the open store
     Health health;
     std::deque<std::string> notices;
     bool switchedOff = false;

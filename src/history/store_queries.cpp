@@ -234,7 +234,7 @@ void Store::forEachSample(const std::u16string& serial, std::int64_t fromMs, std
         const auto unit = m.unitId(serial, false);
         if (!unit)
             return;
-        auto& select = m.statement(schema::SelectSamples);
+        auto& select = m.statement(schema::SelectSamples(m.version));
         select.bind(1, *unit).bind(2, fromMs).bind(3, toMs);
         while (select.step())
             if (!callback(schema::SampleFromRow(select, 0))) {

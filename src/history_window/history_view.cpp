@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "text/utc_text.h"
+
 namespace history_window {
 
 std::int64_t SpanLengthMs(SpanChoice span)
@@ -110,17 +112,9 @@ std::string ScaleText(double value)
 
 std::string UtcText(std::int64_t utcMs)
 {
-    using namespace std::chrono;
-    const sys_seconds seconds{duration_cast<std::chrono::seconds>(milliseconds(utcMs))};
-    const auto day = floor<days>(seconds);
-    const year_month_day date{day};
-    const hh_mm_ss time{seconds - day};
-    char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d:%02d", static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                  static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
-                  static_cast<int>(time.seconds().count()));
-    return text;
+    std::string shown = text::UtcText(utcMs).substr(0, 19);  // to the second
+    shown[10] = ' ';
+    return shown;
 }
 
 std::vector<std::string> EventRow(const history::Event& event)

@@ -255,10 +255,51 @@ TEST(StoreFaults, AnEmptyDatabaseIsMigratedToTheSchema)
     history::Store store(path);
     EXPECT_EQ(store.health().state, history::HealthState::Ok);
     history::sql::Database db(path, history::sql::Database::Mode::ReadOnly);
-    EXPECT_EQ(db.scalar("PRAGMA user_version"), 1);
+    EXPECT_EQ(db.scalar("PRAGMA user_version"), 2);
     EXPECT_EQ(db.scalar("SELECT count(*) FROM sqlite_master WHERE name IN ('sample', 'minute', 'tenminute', 'event',"
                         " 'unit', 'lease')"),
               6);
+}
+
+TEST(StoreFaults, AStoreWithoutTheClockBiasIsReadAsItIsAndMigratedWhenWritten)
+{
+    TempFolder folder("bias");
+    const std::string path = folder.file("history.sqlite");
+    Driver d;
+    {
+        history::Store store(path);
+        history::Recorder r(store, Serial, "window", d.clock());
+        r.opened();
+        d.seconds(r, 20);
+        r.gone();
+        const auto samples = Samples(store);
+        ASSERT_EQ(samples.size(), 20u);
+        EXPECT_EQ(samples[0].biasNs, 250'000 + 42 * 0);  // the solution of the sample's own second
+        EXPECT_EQ(samples[19].biasNs, 250'000 + 42 * 19);
+    }
+    {
+        // The store as the first schema had it.
+        history::sql::Database db(path, history::sql::Database::Mode::ReadWriteCreate);
+        db.exec("ALTER TABLE sample DROP COLUMN bias; PRAGMA user_version = 1");
+    }
+    {
+        const history::Store reader(path, {.readOnly = true});
+        const auto samples = Samples(reader);
+        ASSERT_EQ(samples.size(), 20u);
+        EXPECT_FALSE(samples[0].biasNs);
+        EXPECT_EQ(samples[0].driftNsPerS, 42);
+    }
+    history::Store store(path);
+    history::Recorder r(store, Serial, "window", d.clock());
+    r.opened();
+    d.seconds(r, 5);
+    r.gone();
+    const auto samples = Samples(store);
+    ASSERT_EQ(samples.size(), 25u);
+    EXPECT_FALSE(samples[19].biasNs);
+    EXPECT_TRUE(samples[20].biasNs);
+    history::sql::Database db(path, history::sql::Database::Mode::ReadOnly);
+    EXPECT_EQ(db.scalar("PRAGMA user_version"), 2);
 }
 
 TEST(RecordingSwitch, OffDeletesWhatWasKeptAndStaysOff)
