@@ -64,8 +64,9 @@ struct Stores {
         std::map<std::u16string, const history::Store*> found;
         std::map<std::u16string, std::int64_t> recorded;
         for (const auto& store : open)
-            for (const std::u16string& serial : store->units()) {
-                const std::int64_t seconds = store->summary(serial, fromMs, toMs).secondsRecorded;
+            for (const std::u16string& serial : store->units().value_or(std::vector<std::u16string>{})) {
+                const std::int64_t seconds =
+                    store->summary(serial, fromMs, toMs).value_or(history::Summary{}).secondsRecorded;
                 if (!found.contains(serial) || seconds > recorded[serial]) {
                     found[serial] = store.get();
                     recorded[serial] = seconds;
@@ -212,7 +213,7 @@ int History(const Context& context, const HistoryQuery& query)
         json all = json::array();
         for (const auto& [serial, store] : units) {
             const std::string shown = TerminalText(unit::Utf8(serial));
-            for (const history::Event& e : store->events(serial, *fromMs, *toMs)) {
+            for (const history::Event& e : store->events(serial, *fromMs, *toMs).value_or(std::vector<history::Event>{})) {
                 if (context.json) {
                     all.push_back(EventJson(shown, e));
                 } else if (query.csv) {
@@ -240,7 +241,7 @@ int History(const Context& context, const HistoryQuery& query)
     json all = json::array();
     for (const auto& [serial, store] : units) {
         const std::string shown = TerminalText(unit::Utf8(serial));
-        const history::Summary summary = store->summary(serial, *fromMs, *toMs);
+        const history::Summary summary = store->summary(serial, *fromMs, *toMs).value_or(history::Summary{});
         if (context.json)
             all.push_back(SummaryJson(shown, summary));
         else

@@ -9,7 +9,7 @@ namespace history {
 
 namespace {
 
-constexpr std::array<std::pair<EventKind, const char*>, 12> KindNames{{
+constexpr std::array<std::pair<EventKind, const char*>, 13> KindNames{{
     {EventKind::UnitOpened, "unit-opened"},
     {EventKind::UnitGone, "unit-gone"},
     {EventKind::SignalLost, "signal-lost"},
@@ -22,6 +22,7 @@ constexpr std::array<std::pair<EventKind, const char*>, 12> KindNames{{
     {EventKind::FactoryReset, "factory-reset"},
     {EventKind::FirmwareRefused, "firmware-refused"},
     {EventKind::ClockSet, "clock-set"},
+    {EventKind::RecordingResumed, "recording-resumed"},
 }};
 
 // "24 hours", "7 days", else the duration.

@@ -45,6 +45,7 @@ enum class EventKind {
     FactoryReset,
     FirmwareRefused,
     ClockSet,
+    RecordingResumed,  // taken over from a process that stopped without closing the unit
 };
 
 // Stable names ("unit-opened", "signal-lost", ...), as CSV, JSON and the journal show them.

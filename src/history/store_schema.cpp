@@ -96,10 +96,14 @@ std::optional<std::int64_t> Scaled(const std::optional<double>& value, double sc
     return static_cast<std::int64_t>(std::llround(*value * scale));
 }
 
-Sample SampleFromRow(const sql::Statement& row, int first)
+std::optional<Sample> SampleFromRow(const sql::Statement& row, int first)
 {
     Sample s;
     s.utcMs = row.int64(first);
+    if (!SaneTime(s.utcMs))
+        return std::nullopt;
+    if (!row.isNull(first + 2) && (row.int64(first + 2) < 0 || row.int64(first + 2) > 255))
+        return std::nullopt;
     const std::int64_t flags = row.int64(first + 1);
     s.antennaOk = flags & FlagAntennaOk;
     s.signalOk = flags & FlagSignalOk;

@@ -17,7 +17,15 @@ inline constexpr int CurrentVersion = 2;
 // caller's transaction.
 void Migrate(sql::Database& db, int version);
 
-// Sample flag bits.
+// Times (and durations) read back are taken only from the start of 1970 to the end of 9999: a row
+// beyond is damage, skipped, and no arithmetic on it can overflow.
+inline constexpr std::int64_t MaxTimeMs = 253402300799999;
+constexpr bool SaneTime(std::int64_t t)
+{
+    return t >= 0 && t <= MaxTimeMs;
+}
+
+// Sample flag bits; the SQL that tests them has them bound, never written out.
 inline constexpr std::int64_t FlagAntennaOk = 1;
 inline constexpr std::int64_t FlagSignalOk = 2;
 inline constexpr std::int64_t FlagFixValid = 4;
@@ -36,8 +44,8 @@ inline constexpr double FrequencyScale = 1000;
 std::int64_t SampleFlags(const Sample& sample);
 std::optional<std::int64_t> Scaled(const std::optional<double>& value, double scale);
 // The samples of a unit in [?2, ?3), in time order, from a store of schema `version`, and a row of it
-// back into a sample.
+// back into a sample; nullopt for a row out of range.
 const char* SelectSamples(int version);
-Sample SampleFromRow(const sql::Statement& row, int first);
+std::optional<Sample> SampleFromRow(const sql::Statement& row, int first);
 
 }  // namespace history::schema
