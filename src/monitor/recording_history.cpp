@@ -112,8 +112,12 @@ public:
         const std::optional<std::u16string> unit = find(serial);
         if (!store_)
             return false;
-        if (unit)
-            out = store_->columns(*unit, fromMs, toMs, count);
+        if (!unit)
+            return true;
+        auto columns = store_->columns(*unit, fromMs, toMs, count);
+        if (!columns)
+            return false;
+        out = std::move(*columns);
         return true;
     }
 
