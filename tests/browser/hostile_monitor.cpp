@@ -40,10 +40,10 @@ int main(int argc, char** argv)
     }
     StandardError journal;
     monitor::LoopHooks hooks;
-    hooks.serving = [](std::uint16_t port) { std::cout << "http://127.0.0.1:" << port << "/" << std::endl; };
+    hooks.serving = [](const std::string& listening) { std::cout << "http://" << listening << "/" << std::endl; };
     return monitor::RunDaemon(options, bus, journal, [] {
         return std::chrono::duration_cast<std::chrono::microseconds>(
                    std::chrono::system_clock::now().time_since_epoch())
             .count();
-    }, cli::InstallStopRequest(), hooks);
+    }, cli::InstallStopRequest(), &std::clog, hooks);
 }

@@ -88,11 +88,8 @@ int RunDemo(const monitor::Options& given, const std::function<bool()>& stopRequ
     TerminalJournal journal;
     std::int64_t nextChangeMs = NowUs() / 1000 + UnplugEveryMs - UnpluggedForMs;
     monitor::LoopHooks hooks;
-    hooks.serving = [&options](std::uint16_t port) {
-        const std::string host = options.listen.host.find(':') == std::string::npos ? options.listen.host
-                                                                                   : "[" + options.listen.host + "]";
-        std::cout << "The demo's page: http://" << host << ":" << port << "/ (simulated units; Ctrl+C ends it)"
-                  << std::endl;
+    hooks.serving = [](const std::string& listening) {
+        std::cout << "The demo's page: http://" << listening << "/ (simulated units; Ctrl+C ends it)" << std::endl;
     };
     hooks.afterRound = [&] {
         const std::int64_t nowMs = NowUs() / 1000;
@@ -109,7 +106,7 @@ int RunDemo(const monitor::Options& given, const std::function<bool()>& stopRequ
         }
     };
     hooks.maxPauseMs = ScheduleStepMs;
-    return monitor::RunDaemon(options, bus, journal, NowUs, stopRequested, hooks);
+    return monitor::RunDaemon(options, bus, journal, NowUs, stopRequested, &std::clog, hooks);
 }
 
 }  // namespace monitor_demo
