@@ -11,6 +11,7 @@
 #include "monitor/metrics_text.h"
 #include "monitor/request_target.h"
 #include "monitor/web_assets.h"
+#include "unit/navigation.h"
 #include "protocol/input_report.h"
 
 namespace monitor {
@@ -43,31 +44,34 @@ std::optional<std::int64_t> UnixSeconds(const std::string& text)
     return value;
 }
 
-nlohmann::json EventsJson(const std::vector<UnitEvent>& events)
+nlohmann::json EventsJson(const std::vector<history::Event>& events)
 {
     nlohmann::json list = nlohmann::json::array();
-    for (const UnitEvent& e : events)
+    for (const history::Event& e : events)
         list.push_back({{"time", static_cast<double>(e.utcMs) / 1000.0},
-                        {"event", e.kind},
+                        {"event", history::EventKindName(e.kind)},
                         {"duration_s", static_cast<double>(e.durationMs) / 1000.0},
                         {"count", e.count},
                         {"detail", e.detail}});
     return list;
 }
 
-nlohmann::json UnitJson(const UnitSnapshot& u, const std::vector<UnitEvent>& recent)
+nlohmann::json UnitJson(const fleet::UnitSnapshot& u, const std::vector<history::Event>& recent)
 {
     const exposition::UnitReading& r = u.reading;
     nlohmann::json json{{"serial", r.serial},
                         {"firmware", protocol::FirmwareText(r.firmware)},
                         {"access", unit::AccessText(r.openProblem)},
-                        {"attached", u.attached},
+                        {"attached", r.attached},
                         {"up", r.up},
                         {"locked", u.locked},
                         {"lock_losses", u.lockLosses},
                         {"navigation_restarts", u.navigationRestarts},
                         {"events", u.events},
-                        {"recording", {{"ok", u.recording.ok}, {"state", u.recording.state}, {"reason", u.recording.reason}}}};
+                        {"recording",
+                         {{"ok", u.recording.state == history::HealthState::Ok},
+                          {"state", history::HealthStateName(u.recording.state)},
+                          {"reason", u.recording.reason}}}};
     if (u.lastLockChangeMs)
         json["last_lock_change"] = static_cast<double>(*u.lastLockChangeMs) / 1000.0;
     if (r.statusFlags) {
@@ -82,7 +86,7 @@ nlohmann::json UnitJson(const UnitSnapshot& u, const std::vector<UnitEvent>& rec
         json["fix_ok"] = s->fixOk;
         json["fix_type"] = s->fixType;
         if (s->utcValid)
-            json["utc"] = s->utc;
+            json["utc"] = unit::UtcText(*s);
         if (s->satellites) {
             json["satellites_used"] = s->satellitesUsed();
             json["mean_cno_dbhz"] = s->meanCnoDbHz();
@@ -97,8 +101,8 @@ nlohmann::json UnitJson(const UnitSnapshot& u, const std::vector<UnitEvent>& rec
 Reply Units(const Snapshot& snapshot)
 {
     nlohmann::json units = nlohmann::json::array();
-    static const std::vector<UnitEvent> none;
-    for (const UnitSnapshot& u : snapshot.units) {
+    static const std::vector<history::Event> none;
+    for (const fleet::UnitSnapshot& u : snapshot.units) {
         const auto recent = snapshot.recentEvents.find(u.reading.serial);
         units.push_back(UnitJson(u, recent == snapshot.recentEvents.end() ? none : recent->second));
     }
@@ -115,18 +119,18 @@ std::string CsvNumber(const std::optional<double>& value)
     return out.str();
 }
 
-void CsvRow(const HistorySample& s, std::string& out)
+void CsvRow(const history::Sample& s, std::string& out)
 {
-    out += std::to_string(s.utcMs / 1000) + ',' + (s.locked ? '1' : '0') + ',' + (s.antennaOk ? '1' : '0') + ',' +
+    out += std::to_string(s.utcMs / 1000) + ',' + (s.locked() ? '1' : '0') + ',' + (s.antennaOk ? '1' : '0') + ',' +
            (s.signalOk ? '1' : '0') + ',' + (s.fixValid ? '1' : '0') + ',' +
            (s.satellitesUsed ? std::to_string(*s.satellitesUsed) : "") + ',' + CsvNumber(s.cnoDbHz) + ',' +
            CsvNumber(s.driftNsPerS) + ',' + (s.outputOn ? std::to_string(*s.outputOn) : "") + ',' +
            CsvNumber(s.frequencyHz) + '\n';
 }
 
-void JsonRow(const HistorySample& s, std::string& out)
+void JsonRow(const history::Sample& s, std::string& out)
 {
-    nlohmann::json row{{"time", s.utcMs / 1000},  {"locked", s.locked},   {"antenna_ok", s.antennaOk},
+    nlohmann::json row{{"time", s.utcMs / 1000},  {"locked", s.locked()},   {"antenna_ok", s.antennaOk},
                        {"signal_ok", s.signalOk}, {"fix_valid", s.fixValid}};
     if (s.satellitesUsed)
         row["satellites_used"] = *s.satellitesUsed;
@@ -167,7 +171,7 @@ public:
             if (!readPage())
                 return StreamStep::Failed;
         }
-        for (const HistorySample& s : page_) {
+        for (const history::Sample& s : page_) {
             if (csv_) {
                 CsvRow(s, out);
             } else {
@@ -188,7 +192,7 @@ public:
 private:
     StreamStep events(std::string& out)
     {
-        std::vector<UnitEvent> events;
+        std::vector<history::Event> events;
         if (!reader_.events(serial_, fromMs_, toMs_, events))
             return StreamStep::Failed;
         out += "],\"events\":" + Dump(EventsJson(events)) + "}\n";
@@ -203,7 +207,7 @@ private:
     bool started_ = false;
     bool pageDone_ = false;
     bool firstRow_ = true;
-    std::vector<HistorySample> page_;
+    std::vector<history::Sample> page_;
 };
 
 // The unit and span a history query names: serial, since and until (Unix seconds; until: no end), and
@@ -262,7 +266,7 @@ Reply Events(const RequestTarget& target, const Sources& sources)
     const SpanQuery& span = std::get<SpanQuery>(parsed);
     if (!sources.history)
         return Text(503, "no history store");
-    std::vector<UnitEvent> events;
+    std::vector<history::Event> events;
     if (!sources.history->events(span.serial, span.fromMs, span.toMs, events))
         return Text(503, "the history store cannot be read");
     return {200, JsonType, Json(EventsJson(events)), {}, {}};
