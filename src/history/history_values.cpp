@@ -1,6 +1,8 @@
 #include "history/history_values.h"
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -24,39 +26,76 @@ constexpr std::array<std::pair<EventKind, const char*>, 12> KindNames{{
     {EventKind::ClockSet, "clock-set"},
 }};
 
-// "24 hours", "7 days", else the duration.
+// "hour", "24 hours", "7 days", else the duration: as "the last ..." reads.
 std::string SpanText(std::int64_t ms)
 {
     constexpr std::int64_t Hour = 3600 * 1000;
     char text[48];
+    if (ms == Hour)
+        return "hour";
     if (ms % (24 * Hour) == 0 && ms >= 2 * 24 * Hour)
         std::snprintf(text, sizeof text, "%lld days", static_cast<long long>(ms / (24 * Hour)));
     else if (ms % Hour == 0 && ms > 0)
-        std::snprintf(text, sizeof text, "%lld %s", static_cast<long long>(ms / Hour),
-                      ms == Hour ? "hour" : "hours");
+        std::snprintf(text, sizeof text, "%lld hours", static_cast<long long>(ms / Hour));
     else
         return DurationText(ms);
     return text;
 }
 
+// "2026-12-30 00:00 UTC", to the second where it has seconds.
+std::string WhenText(std::int64_t utcMs)
+{
+    using namespace std::chrono;
+    const sys_seconds seconds{floor<std::chrono::seconds>(milliseconds(utcMs))};
+    const auto day = floor<days>(seconds);
+    const year_month_day date{day};
+    const hh_mm_ss time{seconds - day};
+    char text[48];
+    const int length = std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d", static_cast<int>(date.year()),
+                                     static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                                     static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()));
+    std::string when(text, static_cast<std::size_t>(std::max(length, 0)));
+    if (time.seconds().count() != 0)
+        when += ":" + std::string(time.seconds().count() < 10 ? "0" : "") + std::to_string(time.seconds().count());
+    return when + " UTC";
+}
+
+// "the last 24 hours" for a span ending now, else "between ... and ...".
+std::string SpanWords(const Summary& s, std::int64_t nowMs)
+{
+    if (s.toMs == nowMs)
+        return "the last " + SpanText(s.toMs - s.fromMs);
+    return "between " + WhenText(s.fromMs) + " and " + WhenText(s.toMs);
+}
+
 }  // namespace
 
-// "41 s", "3 min 20 s", "3 h 12 min", "2 days 4 h": the two largest units, rounded down.
+// "41 s", "3 min 20 s", "3 h 12 min", "2 days 4 h 12 min": down to the minute (the second under an
+// hour), rounded down, its zero parts after the first left out.
 std::string DurationText(std::int64_t ms)
 {
     const std::int64_t s = ms / 1000;
-    char text[48];
-    if (s < 60)
-        std::snprintf(text, sizeof text, "%lld s", static_cast<long long>(s));
-    else if (s < 3600)
-        std::snprintf(text, sizeof text, "%lld min %lld s", static_cast<long long>(s / 60),
-                      static_cast<long long>(s % 60));
-    else if (s < 86400)
-        std::snprintf(text, sizeof text, "%lld h %lld min", static_cast<long long>(s / 3600),
-                      static_cast<long long>(s % 3600 / 60));
-    else
-        std::snprintf(text, sizeof text, "%lld %s %lld h", static_cast<long long>(s / 86400),
-                      s / 86400 == 1 ? "day" : "days", static_cast<long long>(s % 86400 / 3600));
+    std::string text;
+    const auto part = [&text](std::int64_t amount, const char* unit, bool always) {
+        if (amount == 0 && !always)
+            return;
+        if (!text.empty())
+            text += ' ';
+        text += std::to_string(amount) + ' ' + unit;
+    };
+    if (s < 60) {
+        part(s, "s", true);
+    } else if (s < 3600) {
+        part(s / 60, "min", true);
+        part(s % 60, "s", false);
+    } else if (s < 86400) {
+        part(s / 3600, "h", true);
+        part(s % 3600 / 60, "min", false);
+    } else {
+        part(s / 86400, s / 86400 == 1 ? "day" : "days", true);
+        part(s % 86400 / 3600, "h", false);
+        part(s % 3600 / 60, "min", false);
+    }
     return text;
 }
 
@@ -91,16 +130,16 @@ std::string SummaryText(const Summary& s, std::int64_t nowMs)
 {
     const std::int64_t spanMs = s.toMs - s.fromMs;
     if (s.secondsRecorded == 0)
-        return "Nothing recorded in the last " + SpanText(spanMs);
+        return std::string("Nothing recorded ") + (s.toMs == nowMs ? "in " : "") + SpanWords(s, nowMs);
     char percent[32];
     // Two decimals, but never rounded up to 100 while a second was lost.
     double shown = std::floor(s.lockedPercent * 100.0) / 100.0;
     std::snprintf(percent, sizeof percent, "%.2f", shown);
     std::string text = std::string("Locked ") + percent + " % of ";
     if (s.secondsRecorded * 1000 >= spanMs)
-        text += "the last " + SpanText(spanMs);
+        text += (s.toMs == nowMs ? "" : "the time ") + SpanWords(s, nowMs);
     else
-        text += DurationText(s.secondsRecorded * 1000) + " recorded in the last " + SpanText(spanMs);
+        text += DurationText(s.secondsRecorded * 1000) + " recorded " + (s.toMs == nowMs ? "in " : "") + SpanWords(s, nowMs);
     if (s.losses == 0)
         return text + "; no losses";
     text += "; " + std::to_string(s.losses) + (s.losses == 1 ? " loss" : " losses") + ", longest " +

@@ -68,7 +68,7 @@ TEST_F(HistoryCommands, RecordThenSummaryEventsAndCsv)
     const ctl_test::Result summary = run({"history", "--since", "1h"});
     EXPECT_EQ(summary.status, ctl::ExitOk);
     EXPECT_EQ(summary.out.substr(0, 13), "TVX1: Locked ");
-    EXPECT_NE(summary.out.find("recorded in the last 1 hour"), std::string::npos);
+    EXPECT_NE(summary.out.find("recorded in the last hour"), std::string::npos);
 
     const ctl_test::Result events = run({"history", "--events", "--json"});
     ASSERT_EQ(events.status, ctl::ExitOk);
