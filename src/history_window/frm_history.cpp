@@ -34,7 +34,7 @@ constexpr float DriftY = CnoY + PlotHeight + 120;
 constexpr float AxisTop = DriftY + PlotHeight + 30;
 constexpr float LegendTop = AxisTop + 300;
 constexpr float EventsTop = LegendTop + 360;
-constexpr float CaptionWidth = 1000;
+constexpr float CaptionWidth = 1080;
 
 }  // namespace
 
@@ -78,7 +78,7 @@ frmHistory::frmHistory(ui::Form& owner, history::Store& store, history::Clock cl
       SatellitesCaption(*this, row("SatellitesCaption", "Satellites used", 180, SatellitesY + 450, CaptionWidth, 500)),
       Satellites(*this, row("Satellites", "", PlotLeft, SatellitesY, PlotWidth, PlotHeight)),
       SatellitesTicks(*this, "SatellitesTick", 8, ui::Alignment::Right),
-      CnoCaption(*this, row("CnoCaption", "Average C/N0 (dB-Hz)", 180, CnoY + 450, CaptionWidth, 500)),
+      CnoCaption(*this, row("CnoCaption", "Mean C/N0 (dB-Hz)", 180, CnoY + 450, CaptionWidth, 500)),
       Cno(*this, row("Cno", "", PlotLeft, CnoY, PlotWidth, PlotHeight)),
       CnoTicks(*this, "CnoTick", 8, ui::Alignment::Right),
       DriftCaption(*this, row("DriftCaption", "Clock drift (ns/s)", 180, DriftY + 450, CaptionWidth, 500)),

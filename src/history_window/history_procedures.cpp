@@ -14,7 +14,7 @@ namespace {
 
 constexpr float TwipsPerPixel = 15;
 constexpr float TickLabelHeight = 240;
-constexpr float TickLabelWidth = 600;
+constexpr float TickLabelWidth = 450;
 constexpr float TimeLabelWidth = 1400;
 
 SpanChoice ChosenSpan(const frmHistory& form)
@@ -43,7 +43,9 @@ void PlaceValueTicks(const ui::Plot& plot, TickLabels& labels, const PlotScale& 
         const int row = ui::PlotRow(ticks[i], scale.min, scale.max, PlotRows);
         label.Caption(ScaleText(ticks[i]));
         label.Left(plot.Left() - TickLabelWidth - 60);
-        label.Top(plot.Top() + TwipsPerPixel * static_cast<float>(1 + row) - TickLabelHeight / 2);
+        // Beside its grid line, but within the plot's height: the next plot's labels are close by.
+        label.Top(std::clamp(plot.Top() + TwipsPerPixel * static_cast<float>(1 + row) - TickLabelHeight / 2, plot.Top(),
+                             plot.Top() + plot.Height() - TickLabelHeight));
         label.Width(TickLabelWidth);
         label.Height(TickLabelHeight);
         label.Visible(true);

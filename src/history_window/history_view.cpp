@@ -342,8 +342,11 @@ std::vector<std::string> EventRow(const history::Event& event)
     case EventKind::SignalRegained:
     case EventKind::FixRegained:
     case EventKind::AntennaCleared:
-        if (event.durationMs > 0 && event.count <= 1)
-            parts.push_back("after " + history::DurationText(event.durationMs));
+        if (event.durationMs > 0 && event.count <= 1) {
+            // When it began: the same day's time alone.
+            const std::string began = UtcText(event.utcMs - event.durationMs);
+            parts.push_back("since " + (began.substr(0, 10) == UtcText(event.utcMs).substr(0, 10) ? began.substr(11) : began));
+        }
         if (!event.detail.empty())
             parts.push_back(event.detail);
         break;
@@ -390,8 +393,9 @@ std::string BandDescription(const std::vector<ui::Color>& columns, const ColumnL
                 const std::int64_t fromMs = layout.fromMs + static_cast<std::int64_t>(start) * layout.columnMs;
                 const std::int64_t toMs = std::min(layout.fromMs + static_cast<std::int64_t>(end) * layout.columnMs,
                                                    std::max(layout.nowMs, fromMs));
-                text += (text.empty() ? "" : "; ") + std::string(words) + " " + UtcText(fromMs) + " to " +
-                        UtcText(toMs).substr(11);
+                const std::string from = UtcText(fromMs), to = UtcText(toMs);
+                text += (text.empty() ? "" : "; ") + std::string(words) + " " + from + " to " +
+                        (from.substr(0, 10) == to.substr(0, 10) ? to.substr(11) : to);
             }
         start = end;
     }

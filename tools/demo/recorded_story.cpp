@@ -1,9 +1,11 @@
 #include "tools/demo/recorded_story.h"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "history/recorder.h"
+#include "sim/simulated_receiver.h"
 #include "sim/simulated_unit.h"
 
 namespace demo {
@@ -36,9 +38,10 @@ constexpr double SettingChangeAt = 0.80;
 constexpr std::int64_t LastLossBeforeEndMs = 30 * 60 * SecondMs;
 constexpr std::int64_t LastLossSeconds = 12;
 
-// A receiver that sees 8 to 12 satellites over the day, at 36 to 46 dB-Hz, and a clock whose drift
-// wanders slowly within a few ns/s.
-unit::NavigationSolution SolutionAt(std::int64_t utcMs, std::int64_t secondIndex)
+// A receiver at the simulated receiver's fix that sees 8 to 12 satellites over the day, at 30 to 46
+// dB-Hz (35 to 41 on average), and a clock whose drift wanders slowly within 20 ns/s of its centre, as the simulated
+// receiver's oscillator does in its first minutes.
+unit::NavigationSolution SolutionAt(std::int64_t utcMs, std::int64_t secondIndex, double driftCentreNsPerS)
 {
     const double hours = static_cast<double>(secondIndex) / 3600.0;
     const int used = 10 + static_cast<int>(std::lround(2.0 * std::sin(hours * 0.52)));
@@ -46,18 +49,20 @@ unit::NavigationSolution SolutionAt(std::int64_t utcMs, std::int64_t secondIndex
     solution.iTOW = static_cast<std::uint32_t>((utcMs % (7 * 86400 * SecondMs)));
     solution.fixType = 3;
     solution.fixOk = true;
-    solution.latitudeDeg = 46.5197;
-    solution.longitudeDeg = 6.6323;
-    solution.altitudeMslM = 495;
+    solution.latitudeDeg = sim::SimulatedReceiver::FixLatitude * 1e-7;
+    solution.longitudeDeg = sim::SimulatedReceiver::FixLongitude * 1e-7;
+    solution.altitudeMslM = sim::SimulatedReceiver::FixHeightMsl * 1e-3;
     solution.clockBiasNs = static_cast<std::int32_t>(secondIndex % 1000);
-    solution.clockDriftNsPerS = static_cast<std::int32_t>(std::lround(3.0 * std::sin(hours * 0.4)));
+    solution.clockDriftNsPerS = static_cast<std::int32_t>(
+        std::lround(driftCentreNsPerS + 14.0 * std::sin(hours * 0.4) + 5.0 * std::sin(hours * 3.1)));
     std::vector<unit::SatelliteValue> satellites;
     for (int i = 0; i < used + 3; ++i) {
         unit::SatelliteValue satellite;
         satellite.svId = static_cast<std::uint8_t>(i + 1);
         satellite.used = i < used;
         satellite.cnoDbHz = static_cast<std::uint8_t>(
-            41 + std::lround(4.0 * std::sin(hours * 0.3 + i) + std::sin(static_cast<double>(secondIndex + i) * 1.3)));
+            38 + std::lround(2.5 * std::sin(hours * 0.25) + 4.0 * std::sin(hours * 0.3 + i) +
+                             std::sin(static_cast<double>(secondIndex + i) * 1.3)));
         satellite.elevationDeg = static_cast<std::int8_t>(10 + 7 * i);
         satellites.push_back(satellite);
     }
@@ -117,8 +122,8 @@ StoryMarks RecordStory(history::Store& store, const std::u16string& serial, cons
             plugged = true;
         }
         if (second == settingChange) {
-            recorder.settingChanged("frequency", "10000000", "25000000", "window");
-            output.frequencyHz = 25000000;
+            recorder.settingChanged("frequency", "10000000", std::to_string(story.frequencyHz), "window");
+            output.frequencyHz = story.frequencyHz;
             recorder.outputState(output);
         }
         std::uint8_t flags = sim::StatusAntennaOk | sim::StatusGpsSignalOk;
@@ -128,7 +133,7 @@ StoryMarks RecordStory(history::Store& store, const std::u16string& serial, cons
             flags = 0;
         recorder.statusFlags(flags);
         if (trouble == Trouble::None)
-            recorder.solution(SolutionAt(nowMs, second));
+            recorder.solution(SolutionAt(nowMs, second, story.driftCentreNsPerS));
         recorder.tick();
     }
     nowMs = story.endMs;
