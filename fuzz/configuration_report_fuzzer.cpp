@@ -9,7 +9,7 @@
 
 #include "protocol/firmware.h"
 #include "fuzz_input.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 #include "window_on_bus.h"
 
 namespace {
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::check(call.data.size() == description.featureReportLength);
     // The box shows a frequency the window can read back under the same regional settings.
     const std::string& frequency = form.Out1Freq.Text();
-    fuzz::check(frequency.empty() || ui::ParseNumber(frequency, form.runtime().DecimalSeparator).has_value());
+    fuzz::check(frequency.empty() || text::ParseNumber(frequency, form.runtime().DecimalSeparator).has_value());
     fuzz::check(form.dynmodel.ListIndex() >= -1 && form.dynmodel.ListIndex() < form.dynmodel.ListCount());
     return 0;
 }

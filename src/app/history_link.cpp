@@ -57,15 +57,15 @@ std::vector<history_window::UnitChoice> HistoryLink::recordedUnits() const
     for (const history::Store* store : {static_cast<const history::Store*>(&history_.store), system_}) {
         if (!store)
             continue;
-        for (const std::u16string& serial : store->units()) {
+        for (const std::u16string& serial : store->units().value_or(std::vector<std::u16string>{})) {
             history_window::UnitChoice choice{serial, store, 0, store->claimLive(serial, nowMs)};
             if (choice.seenNow) {
                 choice.lastSeenMs = nowMs;
             } else {
                 const auto events = store->events(serial, 0, nowMs);
-                if (events.empty())
-                    continue;  // listed, nothing kept of it
-                choice.lastSeenMs = events.back().utcMs;
+                if (!events || events->empty())
+                    continue;  // listed, nothing kept of it (or not readable now)
+                choice.lastSeenMs = events->back().utcMs;
             }
             const auto same = std::find_if(units.begin(), units.end(),
                                            [&serial](const auto& listed) { return listed.serial == serial; });

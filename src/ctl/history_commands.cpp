@@ -14,6 +14,7 @@
 #include "history/recorder.h"
 #include "history/store.h"
 #include "history/store_paths.h"
+#include "text/utc_text.h"
 #include "unit/unit_listing.h"
 #include "unit/unit_session.h"
 #include "unit/unit_strings.h"
@@ -33,58 +34,6 @@ std::int64_t NowMs(const Context& context)
     return context.environment.utcMs ? context.environment.utcMs() : history::HostUtcMs();
 }
 
-// "2026-12-01T10:00:00.000Z"
-std::string UtcText(std::int64_t ms)
-{
-    const std::int64_t seconds = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
-    const auto t = static_cast<std::time_t>(seconds);
-    std::tm utc{};
-#ifdef _WIN32
-    gmtime_s(&utc, &t);
-#else
-    gmtime_r(&t, &utc);
-#endif
-    char text[96];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
-                  utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(ms - seconds * 1000));
-    return text;
-}
-
-// UTC text for many times in order, as UtcText gives it: the date is worked out once a day.
-class UtcWriter {
-public:
-    void append(std::string& line, std::int64_t ms)
-    {
-        const std::int64_t dayMs = ms - ((ms % 86400000) + 86400000) % 86400000;
-        if (dayMs != dayMs_) {
-            dayMs_ = dayMs;
-            date_ = UtcText(dayMs).substr(0, 11);  // "2026-12-01T"
-        }
-        const std::int64_t inDay = ms - dayMs;
-        char time[12] = {};
-        const auto two = [&](int at, std::int64_t value) {
-            time[at] = static_cast<char>('0' + value / 10);
-            time[at + 1] = static_cast<char>('0' + value % 10);
-        };
-        two(0, inDay / 3600000);
-        time[2] = ':';
-        two(3, inDay / 60000 % 60);
-        time[5] = ':';
-        two(6, inDay / 1000 % 60);
-        time[8] = '.';
-        const std::int64_t milli = inDay % 1000;
-        time[9] = static_cast<char>('0' + milli / 100);
-        two(10, milli % 100);
-        line += date_;
-        line.append(time, sizeof time);
-        line += 'Z';
-    }
-
-private:
-    std::int64_t dayMs_ = -1;
-    std::string date_;
-};
-
 // A CSV field: quoted, with quotes doubled, when it holds a comma, a quote or a line break.
 std::string CsvField(const std::string& text)
 {
@@ -94,17 +43,6 @@ std::string CsvField(const std::string& text)
     for (const char c : text)
         quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
     return quoted + "\"";
-}
-
-// Days since 1970-01-01 of a civil date (proleptic Gregorian).
-std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d)
-{
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const auto yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
 // The stores a face reads: the user's and the monitor's, where each can be opened.
@@ -126,8 +64,9 @@ struct Stores {
         std::map<std::u16string, const history::Store*> found;
         std::map<std::u16string, std::int64_t> recorded;
         for (const auto& store : open)
-            for (const std::u16string& serial : store->units()) {
-                const std::int64_t seconds = store->summary(serial, fromMs, toMs).secondsRecorded;
+            for (const std::u16string& serial : store->units().value_or(std::vector<std::u16string>{})) {
+                const std::int64_t seconds =
+                    store->summary(serial, fromMs, toMs).value_or(history::Summary{}).secondsRecorded;
                 if (!found.contains(serial) || seconds > recorded[serial]) {
                     found[serial] = store.get();
                     recorded[serial] = seconds;
@@ -140,19 +79,19 @@ struct Stores {
 json SummaryJson(const std::string& serial, const history::Summary& s)
 {
     return json{{"serial", serial},
-                {"from", UtcText(s.fromMs)},
-                {"to", UtcText(s.toMs)},
+                {"from", text::UtcText(s.fromMs)},
+                {"to", text::UtcText(s.toMs)},
                 {"lockedPercent", s.lockedPercent},
                 {"secondsRecorded", s.secondsRecorded},
                 {"losses", s.losses},
                 {"longestLossSeconds", static_cast<double>(s.longestLossMs) / 1000.0},
-                {"lastLoss", s.lastLossUtcMs ? json(UtcText(*s.lastLossUtcMs)) : json(nullptr)}};
+                {"lastLoss", s.lastLossUtcMs ? json(text::UtcText(*s.lastLossUtcMs)) : json(nullptr)}};
 }
 
 json EventJson(const std::string& serial, const history::Event& e)
 {
     return json{{"serial", serial},
-                {"utc", UtcText(e.utcMs)},
+                {"utc", text::UtcText(e.utcMs)},
                 {"kind", history::EventKindName(e.kind)},
                 {"durationSeconds", static_cast<double>(e.durationMs) / 1000.0},
                 {"count", e.count},
@@ -187,10 +126,9 @@ void WriteSamplesCsv(const Context& context, const history::Store& store, const 
 {
     const std::string serialField = CsvField(TerminalText(unit::Utf8(serial)));
     std::string line;
-    UtcWriter utc;
     store.forEachSample(serial, fromMs, toMs, [&](const history::Sample& s) {
         line.clear();
-        utc.append(line, s.utcMs);
+        line += text::UtcText(s.utcMs);
         line += ',';
         line += serialField;
         AppendFlag(line, s.antennaOk);
@@ -236,38 +174,13 @@ std::unique_ptr<history::Store> WritableStore(const Context& context)
 
 }  // namespace
 
-std::optional<std::int64_t> ParseWhen(const std::string& text, std::int64_t nowMs)
-{
-    if (text.size() >= 2 && text.find_first_not_of("0123456789", 0) == text.size() - 1) {
-        std::int64_t amount = 0;
-        if (std::from_chars(text.data(), text.data() + text.size() - 1, amount).ec != std::errc() ||
-            amount > 100000)
-            return std::nullopt;
-        const std::map<char, std::int64_t> unitMs{{'s', 1000}, {'m', 60000}, {'h', 3600000}, {'d', 86400000}};
-        const auto unitFound = unitMs.find(text.back());
-        if (unitFound == unitMs.end())
-            return std::nullopt;
-        return nowMs - amount * unitFound->second;
-    }
-    int year = 0;
-    unsigned month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    char tail = 0;
-    const int fields = std::sscanf(text.c_str(), "%4d-%2u-%2uT%2u:%2u:%2u%c", &year, &month, &day, &hour, &minute,
-                                   &second, &tail);
-    const bool shape = (fields == 3 && text.size() == 10) || (fields == 5 && text.size() == 16) ||
-                       (fields == 6 && text.size() == 19);
-    if (!shape || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 59)
-        return std::nullopt;
-    return ((DaysFromCivil(year, month, day) * 24 + hour) * 60 + minute) * 60000LL + second * 1000LL;
-}
-
 int History(const Context& context, const HistoryQuery& query)
 {
     if (query.recording)
         return SetRecording(context, *query.recording);
     const std::int64_t nowMs = NowMs(context);
-    const auto fromMs = ParseWhen(query.since, nowMs);
-    const auto toMs = query.until ? ParseWhen(*query.until, nowMs) : std::optional<std::int64_t>(nowMs);
+    const auto fromMs = text::ParseTimeForm(query.since, nowMs);
+    const auto toMs = query.until ? text::ParseTimeForm(*query.until, nowMs) : std::optional<std::int64_t>(nowMs);
     if (!fromMs || !toMs)
         return context.fail(ExitUsage, "history: " + (fromMs ? *query.until : query.since) +
                                            ": use a span back from now (24h, 7d, 90m) or a UTC date (2026-12-01, "
@@ -300,17 +213,17 @@ int History(const Context& context, const HistoryQuery& query)
         json all = json::array();
         for (const auto& [serial, store] : units) {
             const std::string shown = TerminalText(unit::Utf8(serial));
-            for (const history::Event& e : store->events(serial, *fromMs, *toMs)) {
+            for (const history::Event& e : store->events(serial, *fromMs, *toMs).value_or(std::vector<history::Event>{})) {
                 if (context.json) {
                     all.push_back(EventJson(shown, e));
                 } else if (query.csv) {
                     char duration[32];
                     std::snprintf(duration, sizeof duration, "%.3f", static_cast<double>(e.durationMs) / 1000.0);
-                    context.out << UtcText(e.utcMs) << ',' << CsvField(shown) << ',' << history::EventKindName(e.kind)
+                    context.out << text::UtcText(e.utcMs) << ',' << CsvField(shown) << ',' << history::EventKindName(e.kind)
                                 << ',' << duration << ',' << e.count << ',' << CsvField(TerminalText(e.detail)) << ','
                                 << CsvField(e.face) << '\n';
                 } else {
-                    context.out << UtcText(e.utcMs) << "  " << shown << "  " << history::EventKindName(e.kind);
+                    context.out << text::UtcText(e.utcMs) << "  " << shown << "  " << history::EventKindName(e.kind);
                     if (e.durationMs > 0)
                         context.out << "  " << static_cast<double>(e.durationMs) / 1000.0 << " s";
                     if (e.count > 1)
@@ -328,7 +241,7 @@ int History(const Context& context, const HistoryQuery& query)
     json all = json::array();
     for (const auto& [serial, store] : units) {
         const std::string shown = TerminalText(unit::Utf8(serial));
-        const history::Summary summary = store->summary(serial, *fromMs, *toMs);
+        const history::Summary summary = store->summary(serial, *fromMs, *toMs).value_or(history::Summary{});
         if (context.json)
             all.push_back(SummaryJson(shown, summary));
         else
@@ -374,7 +287,7 @@ int Record(const Context& context)
                 r.recorder = std::make_unique<history::Recorder>(store, listing.serial, Face, clock);
                 const std::string shown = TerminalText(unit::Utf8(listing.serial));
                 r.recorder->onEvent = [&context, shown](const history::Event& e) {
-                    context.out << UtcText(e.utcMs) << "  " << shown << "  " << history::EventKindName(e.kind) << '\n';
+                    context.out << text::UtcText(e.utcMs) << "  " << shown << "  " << history::EventKindName(e.kind) << '\n';
                     context.out.flush();
                 };
                 protocol::Configuration configuration;

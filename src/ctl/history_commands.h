@@ -20,10 +20,6 @@ struct HistoryQuery {
     std::optional<bool> recording;      // --recording on|off: the switch (off deletes what was kept)
 };
 
-// Milliseconds since 1970 UTC of a --since / --until value, relative ones back from nowMs; nothing for
-// a value that is neither.
-std::optional<std::int64_t> ParseWhen(const std::string& text, std::int64_t nowMs);
-
 int History(const Context& context, const HistoryQuery& query);
 // Until a stop request: every attached unit, each with its own recorder, found again when re-plugged.
 int Record(const Context& context);

@@ -10,7 +10,7 @@
 #include "protocol/constellations.h"
 #include "protocol/dynamic_model.h"
 #include "protocol/input_report.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 #include "unit/unit_strings.h"
 
 namespace ctl {
@@ -42,7 +42,7 @@ json ConstellationList(std::uint8_t mask)
     return names;
 }
 
-std::string Fixed(double value, int decimals) { return ui::FormatFixed(value, decimals, '.'); }
+std::string Fixed(double value, int decimals) { return text::FormatFixed(value, decimals, '.'); }
 
 }  // namespace
 

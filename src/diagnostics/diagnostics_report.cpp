@@ -9,7 +9,7 @@
 #include "diagnostics/query_component.h"
 #include "handlers/send_conditions.h"
 #include "protocol/firmware.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 #include "window/main_window.h"
 
 namespace diagnostics {
@@ -72,9 +72,9 @@ std::string DiagnosticsUrl(window::frmMain& form, const std::string& serialNumbe
     QueryBuilder query(std::string(config::SupportSiteBase) + "/diagnostics/5528/diag.php?v=" +
                        config::ProgramVersion);
     query.pair("&sn=", serialNumber)
-        .pair("&lat=", ui::FormatFixed(state.Latitude, 2, separator))
-        .pair("&lon=", ui::FormatFixed(state.Longitude, 2, separator))
-        .pair("&alt=", ui::FormatFixed(state.AltitudeMetres, 0, separator))
+        .pair("&lat=", text::FormatFixed(state.Latitude, 2, separator))
+        .pair("&lon=", text::FormatFixed(state.Longitude, 2, separator))
+        .pair("&alt=", text::FormatFixed(state.AltitudeMetres, 0, separator))
         .pair("&fw=", protocol::FirmwareText(state.Firmware))
         .pair("&sat=", std::to_string(state.SatellitesUsed))
         .pair("&cno=", std::to_string(state.AverageCno))

@@ -5,7 +5,7 @@
 
 #include "window/main_window.h"
 #include "build_config.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 
 namespace diagnostics {
 
@@ -14,7 +14,7 @@ namespace {
 // The map service wants a point as decimal separator whatever the user's regional settings.
 std::string CoordinateText(double degrees, char decimalSeparator)
 {
-    std::string text = ui::FormatShortest(degrees, decimalSeparator);
+    std::string text = text::FormatShortest(degrees, decimalSeparator);
     std::replace(text.begin(), text.end(), ',', '.');
     return text;
 }

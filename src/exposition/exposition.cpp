@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "ui/number_text.h"
+#include "text/number_text.h"
 
 namespace exposition {
 
@@ -28,7 +28,7 @@ std::string Number(double value)
         return "NaN";
     if (std::isinf(value))
         return value > 0 ? "+Inf" : "-Inf";
-    return ui::FormatShortest(value, '.');
+    return text::FormatShortest(value, '.');
 }
 
 void WriteFamily(std::ostream& out, const std::string& name, Type type, const std::string& help,

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "window/main_window.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 #include "ui/runtime.h"
 
 namespace handlers {
@@ -60,7 +60,7 @@ void SetClockFromPvt(window::frmMain& form, const gnss::NavPvt& pvt)
     // A solution just before the whole second counts from the second; no correction for the time the
     // message took to arrive.
     time.wMilliseconds =
-        static_cast<std::uint16_t>(ui::RoundHalfEven(std::max(pvt.nano, 0) / 1'000'000.0));
+        static_cast<std::uint16_t>(text::RoundHalfEven(std::max(pvt.nano, 0) / 1'000'000.0));
     if (form.os.SetSystemTime(time)) {
         form.observer->clockSet(time);
         return;

@@ -11,7 +11,7 @@
 #include "protocol/configuration_report.h"
 #include "protocol/constellations.h"
 #include "protocol/dynamic_model.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 #include "window/control_state.h"
 #include "window/main_window.h"
 
@@ -83,7 +83,7 @@ void ApplyConfiguration(frmMain& form, const protocol::Configuration& c)
         return;
     }
     // The box is read back under the same regional settings, so it is written with their separator.
-    ApplyOutput(form, c.outputEnabled, ui::FormatShortest(c.frequencyHz(), form.runtime().DecimalSeparator));
+    ApplyOutput(form, c.outputEnabled, text::FormatShortest(c.frequencyHz(), form.runtime().DecimalSeparator));
     form.FLL.Value(c.fll.value_or(false) ? 1 : 0);
     if (c.lowPower)
         form.Out_power.Value(*c.lowPower ? 1 : 0);

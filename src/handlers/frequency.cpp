@@ -4,7 +4,7 @@
 
 #include "handlers/send_conditions.h"
 #include "protocol/frequency_command.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 #include "window/main_window.h"
 
 namespace handlers {
@@ -31,7 +31,7 @@ void MarkFrequencyBox(frmMain& form, bool valid)
 // The firmware decides the range and the command: whole hertz up to 1.04, a fraction after.
 void FindFreq_Click(frmMain& form)
 {
-    const std::optional<double> hertz = ui::ParseNumber(form.Out1Freq.Text(), form.runtime().DecimalSeparator);
+    const std::optional<double> hertz = text::ParseNumber(form.Out1Freq.Text(), form.runtime().DecimalSeparator);
     const bool fits = hertz && protocol::FrequencyFits(form.state.Firmware, *hertz);
     MarkFrequencyBox(form, fits);
     if (fits && CanSendCommand(form, true) && form.unit.setFrequency(*hertz) == unit::UnitError::None)

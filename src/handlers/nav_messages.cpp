@@ -8,7 +8,7 @@
 #include "handlers/computer_clock.h"
 #include "handlers/satellite_chart.h"
 #include "protocol/input_report.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 #include "window/main_window.h"
 
 namespace handlers {
@@ -37,11 +37,11 @@ CaptionText PositionText(double latitude, double longitude, double altitudeMetre
 {
     CaptionText text;
     text += " ";
-    text += ui::FormatFixed(latitude, 6, decimalSeparator);
+    text += text::FormatFixed(latitude, 6, decimalSeparator);
     text += ", ";
-    text += ui::FormatFixed(longitude, 6, decimalSeparator);
+    text += text::FormatFixed(longitude, 6, decimalSeparator);
     text += ", ";
-    text += ui::FormatFixed(altitudeMetres, 0, decimalSeparator);
+    text += text::FormatFixed(altitudeMetres, 0, decimalSeparator);
     return text;
 }
 

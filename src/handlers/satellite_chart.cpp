@@ -5,7 +5,7 @@
 #include <string>
 
 #include "window/main_window.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 
 namespace handlers {
 
@@ -60,7 +60,7 @@ void LayOutSatelliteChart(window::frmMain& form)
 
     // A whole number of pixels per bar: 34 pitches span the chart (32 bars, two for the average bar).
     const float pitchPixels = W / pixel / 34;
-    s.BarPitch = static_cast<float>(ui::RoundHalfEven(ui::RoundHalfEven(pitchPixels) * pixel));
+    s.BarPitch = static_cast<float>(text::RoundHalfEven(text::RoundHalfEven(pitchPixels) * pixel));
     s.BarWidth = s.BarPitch - pixel;
 
     for (int i = 0; i < GridLineCount; ++i) {
@@ -113,7 +113,7 @@ void UpdateSatelliteChart(window::frmMain& form, const gnss::NavSat& sat)
             const float H = form.PicSat.Height();
             ui::Shape& bar = form.Sat(n);
             bar.Height(static_cast<float>(block.cno) * H / FullScaleDbHz);
-            bar.Top(static_cast<float>(ui::RoundHalfEven(static_cast<double>(H) - bar.Height())));
+            bar.Top(static_cast<float>(text::RoundHalfEven(static_cast<double>(H) - bar.Height())));
             bar.AccessibleValue(block.cno);
             ++n;
             s.AverageCno = static_cast<std::int16_t>(s.AverageCno + block.cno);
@@ -138,8 +138,8 @@ void UpdateSatelliteChart(window::frmMain& form, const gnss::NavSat& sat)
     } else {
         const double sum = s.AverageCno;
         const auto quotient = static_cast<float>(sum * H / (n * static_cast<double>(FullScaleDbHz)));
-        form.Sat_average.Height(static_cast<float>(ui::RoundHalfEven(quotient)));
-        s.AverageCno = static_cast<std::int16_t>(ui::RoundHalfEven(sum / n));
+        form.Sat_average.Height(static_cast<float>(text::RoundHalfEven(quotient)));
+        s.AverageCno = static_cast<std::int16_t>(text::RoundHalfEven(sum / n));
         const ui::Color colour = AverageBarColor(s.AverageCno);
         form.Sat_average.FillColor(colour);
         form.Sat_average.BorderColor(colour);
@@ -169,7 +169,7 @@ std::string SatelliteChartSummary(int satellitesUsed, int averageCno)
 
 ui::Color AverageBarColor(std::int16_t averageCno)
 {
-    const double green = ui::RoundHalfEven((averageCno - 10) / 35.0 * 500);
+    const double green = text::RoundHalfEven((averageCno - 10) / 35.0 * 500);
     const double red = 500 - green;  // from the green before it is clamped
     return ui::Color{clampedComponent(red), clampedComponent(green), 0};
 }

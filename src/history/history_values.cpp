@@ -2,16 +2,17 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <utility>
+
+#include "text/utc_text.h"
 
 namespace history {
 
 namespace {
 
-constexpr std::array<std::pair<EventKind, const char*>, 12> KindNames{{
+constexpr std::array<std::pair<EventKind, const char*>, 13> KindNames{{
     {EventKind::UnitOpened, "unit-opened"},
     {EventKind::UnitGone, "unit-gone"},
     {EventKind::SignalLost, "signal-lost"},
@@ -24,6 +25,7 @@ constexpr std::array<std::pair<EventKind, const char*>, 12> KindNames{{
     {EventKind::FactoryReset, "factory-reset"},
     {EventKind::FirmwareRefused, "firmware-refused"},
     {EventKind::ClockSet, "clock-set"},
+    {EventKind::RecordingResumed, "recording-resumed"},
 }};
 
 // "hour", "24 hours", "7 days", else the duration: as "the last ..." reads.
@@ -42,21 +44,13 @@ std::string SpanText(std::int64_t ms)
     return text;
 }
 
-// "2026-12-30 00:00 UTC", to the second where it has seconds.
+// "2026-12-30 00:00 UTC", to the second where it has seconds: the one spelling, made to be read.
 std::string WhenText(std::int64_t utcMs)
 {
-    using namespace std::chrono;
-    const sys_seconds seconds{floor<std::chrono::seconds>(milliseconds(utcMs))};
-    const auto day = floor<days>(seconds);
-    const year_month_day date{day};
-    const hh_mm_ss time{seconds - day};
-    char text[48];
-    const int length = std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d", static_cast<int>(date.year()),
-                                     static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                                     static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()));
-    std::string when(text, static_cast<std::size_t>(std::max(length, 0)));
-    if (time.seconds().count() != 0)
-        when += ":" + std::string(time.seconds().count() < 10 ? "0" : "") + std::to_string(time.seconds().count());
+    std::string when = text::UtcText(utcMs).substr(0, 19);
+    when[10] = ' ';
+    if (when.compare(16, 3, ":00") == 0)
+        when.resize(16);
     return when + " UTC";
 }
 

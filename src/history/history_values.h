@@ -16,6 +16,8 @@ struct Sample {
     bool fixValid = false;
     std::optional<int> satellitesUsed;
     std::optional<double> cnoDbHz;  // average over the satellites used
+    // The receiver's estimate of its own clock (NAV-CLOCK): bias is phase, drift is frequency.
+    std::optional<std::int64_t> biasNs;
     std::optional<double> driftNsPerS;
     std::optional<double> latitudeDeg;
     std::optional<double> longitudeDeg;
@@ -43,6 +45,7 @@ enum class EventKind {
     FactoryReset,
     FirmwareRefused,
     ClockSet,
+    RecordingResumed,  // taken over from a process that stopped without closing the unit
 };
 
 // Stable names ("unit-opened", "signal-lost", ...), as CSV, JSON and the journal show them.

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <random>
+#include <utility>
 
 #include "history/setting_changes.h"
 #include "protocol/input_report.h"
@@ -54,7 +55,9 @@ void Recorder::opened(const std::string& detail)
     currentSecondMs_ = now - now % 1000;
     claim(now);
     lastCommitMs_ = now;
+    firstBatchDue_ = true;
     record({now, EventKind::UnitOpened, 0, 1, 0, now, detail, face_}, true);
+    resumed(now);
 }
 
 void Recorder::statusFlags(std::uint8_t flags)
@@ -155,6 +158,10 @@ void Recorder::advance(std::int64_t nowMs)
         if (haveFlags_)
             takeSecond(currentSecondMs_);
         currentSecondMs_ = second;
+        // The first sample is committed as soon as it is taken: a process started again after a
+        // crash keeps what it records from its first second on.
+        if (std::exchange(firstBatchDue_, false))
+            (void)store_.commit(nowMs);
     } else if (second < currentSecondMs_) {
         currentSecondMs_ = second;  // the host clock went back (set from GNSS): go on from there
     }
@@ -176,6 +183,8 @@ void Recorder::takeSecond(std::int64_t secondMs)
             if (*s.satellitesUsed > 0)
                 s.cnoDbHz = n.meanCnoDbHz();
         }
+        if (n.clockBiasNs)
+            s.biasNs = *n.clockBiasNs;
         if (n.clockDriftNsPerS)
             s.driftNsPerS = *n.clockDriftNsPerS;
         if (s.fixValid) {
@@ -230,6 +239,7 @@ void Recorder::commitIfDue(std::int64_t nowMs, bool force)
     claim(nowMs);
     if (wasStandby && !standby_)
         previous_.reset();  // taken over: the state is set afresh
+    resumed(nowMs);
     (void)store_.commit(nowMs);
 }
 
@@ -246,8 +256,20 @@ void Recorder::claim(std::int64_t nowMs)
         standby_ = true;
         return;
     }
-    claimed_ = store_.claim(serial_, owner_, nowMs);
+    const Store::Claim claim = store_.claim(serial_, owner_, nowMs);
+    claimed_ = claim.held;
     standby_ = !claimed_ && store_.writable();
+    takenFromPid_ = claim.takenFromPid;
+}
+
+// After a takeover from a holder that did not release the unit: the gap in the record is its doing.
+void Recorder::resumed(std::int64_t nowMs)
+{
+    if (!takenFromPid_)
+        return;
+    const std::string detail = "after process " + std::to_string(*takenFromPid_) + " stopped without closing the unit";
+    takenFromPid_.reset();
+    record({nowMs, EventKind::RecordingResumed, 0, 1, 0, nowMs, detail, face_}, true);
 }
 
 RecordingSink::RecordingSink(Recorder& recorder)

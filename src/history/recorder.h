@@ -52,7 +52,8 @@ public:
     void firmwareRefused(const std::string& detail);
     void clockSet(const std::string& detail);
     void gone(const std::string& why = {});
-    // Takes the second(s) that ended into samples and commits every CommitIntervalMs.
+    // Takes the second(s) that ended into samples and commits: the first one at the end of the second
+    // the unit was opened in, then every CommitIntervalMs.
     void tick();
     // Commits every `intervalMs` instead: for a bulk load played on a clock of its own (the demo's
     // recorded story), where each commit's transaction, not its rows, is what costs.
@@ -67,6 +68,7 @@ private:
     void record(Event event, bool derived);
     void commitIfDue(std::int64_t nowMs, bool force);
     void claim(std::int64_t nowMs);
+    void resumed(std::int64_t nowMs);
 
     Store& store_;
     const Store* elsewhere_;
@@ -75,11 +77,13 @@ private:
     Clock clock_;
     std::uint64_t owner_;
     bool claimed_ = false;
+    std::optional<long long> takenFromPid_;  // by the last claim, until its event is written
     bool standby_ = false;  // another process holds the claim
     bool recordedElsewhere_ = false;  // in `elsewhere_`
     bool open_ = false;
     std::int64_t currentSecondMs_ = -1;
     std::int64_t lastCommitMs_ = 0;
+    bool firstBatchDue_ = false;  // at the end of the second the unit was opened in
     std::int64_t commitIntervalMs_ = CommitIntervalMs;
     std::uint8_t flags_ = 0;
     bool haveFlags_ = false;

@@ -143,4 +143,22 @@ std::int64_t Database::lastInsertRowId() const
     return sqlite3_last_insert_rowid(db_);
 }
 
+Transaction::Transaction(Database& db) : db_(db)
+{
+    db_.exec("BEGIN IMMEDIATE");
+}
+
+Transaction::~Transaction()
+{
+    // SQLite may have rolled back by itself (a full disk, an I/O error): then there is nothing to end.
+    if (open_ && !sqlite3_get_autocommit(db_.handle()))
+        sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Transaction::commit()
+{
+    db_.exec("COMMIT");
+    open_ = false;
+}
+
 }  // namespace history::sql

@@ -74,6 +74,22 @@ private:
     sqlite3* db_ = nullptr;
 };
 
+// A write transaction (BEGIN IMMEDIATE): commit() ends it; one left without (a throw on the way) is
+// rolled back.
+class Transaction {
+public:
+    explicit Transaction(Database& db);  // throws SqlError (SQLITE_BUSY while another process writes)
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    void commit();  // throws SqlError; a failed commit is rolled back too
+
+private:
+    Database& db_;
+    bool open_ = true;
+};
+
 // Throws SqlError when code is not SQLITE_OK.
 void Check(sqlite3* db, int code);
 

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -12,22 +13,16 @@
 #include "history/store_paths.h"
 #include "history/store_schema.h"
 
-#ifdef _WIN32
-#include <process.h>
-#define TEMPRAVOX_GETPID _getpid
-#else
-#include <unistd.h>
-#define TEMPRAVOX_GETPID getpid
-#endif
-
 namespace history {
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// After a failed write, recording tries again this much later.
-constexpr std::int64_t RetryAfterPauseMs = 60 * 1000;
+// After a failure recording tries again this much later, twice as late after each failure again, up to
+// the most.
+constexpr std::int64_t FirstRetryMs = 1000;
+constexpr std::int64_t MostRetryMs = 60 * 1000;
 constexpr std::int64_t PruneIntervalMs = 3600 * 1000;
 
 bool InMemory(const std::string& path)
@@ -59,6 +54,11 @@ std::string DateStamp()
     char text[32];
     std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &utc);
     return text;
+}
+
+std::string LockFile(const std::string& path)
+{
+    return path + ".lock";
 }
 
 std::string PauseReason(const sql::SqlError& error)
@@ -96,31 +96,37 @@ std::u16string SerialFromKey(const std::string& key)
 
 std::optional<std::int64_t> Store::Impl::unitId(const std::u16string& serial, bool create)
 {
-    if (const auto found = unitIds.find(serial); found != unitIds.end())
-        return found->second;
+    for (const auto* known : {&unitIds, &createdUnitIds})
+        if (const auto found = known->find(serial); found != known->end())
+            return found->second;
     const std::string key = SerialKey(serial);
     auto& select = statement("SELECT id FROM unit WHERE serial = ?1");
     select.bindBlob(1, key.data(), key.size());
-    std::optional<std::int64_t> id;
-    if (select.step())
-        id = select.int64(0);
-    select.reset();
-    if (!id && create) {
-        auto& insert = statement("INSERT INTO unit(serial) VALUES (?1)");
-        insert.bindBlob(1, key.data(), key.size());
-        insert.step();
-        id = db->lastInsertRowId();
+    if (select.step()) {
+        const std::int64_t id = select.int64(0);
+        select.reset();
+        return unitIds[serial] = id;
     }
-    if (id)
-        unitIds[serial] = *id;
-    return id;
+    if (!create)
+        return std::nullopt;
+    auto& insert = statement("INSERT INTO unit(serial) VALUES (?1)");
+    insert.bindBlob(1, key.data(), key.size());
+    insert.step();
+    return createdUnitIds[serial] = db->lastInsertRowId();
 }
 
 void Store::Impl::pause(const sql::SqlError& error, std::int64_t nowMs)
 {
+    pause(PauseReason(error), nowMs);
+}
+
+void Store::Impl::pause(const std::string& reason, std::int64_t nowMs)
+{
     pending.clear();
-    retryAtMs = nowMs + RetryAfterPauseMs;
-    health = {HealthState::Paused, PauseReason(error)};
+    retryAfterMs = std::clamp(retryAfterMs, FirstRetryMs, MostRetryMs);
+    retryAtMs = nowMs + retryAfterMs;
+    retryAfterMs = std::min(2 * retryAfterMs, MostRetryMs);
+    health = {HealthState::Paused, reason};
     if (pauseTold)
         return;
     pauseTold = true;
@@ -128,9 +134,146 @@ void Store::Impl::pause(const sql::SqlError& error, std::int64_t nowMs)
            "the store can be written again.");
 }
 
+void Store::Impl::written()
+{
+    pauseTold = false;
+    retryAfterMs = FirstRetryMs;
+}
+
+void Store::Impl::retryIfDue(std::int64_t nowMs)
+{
+    if (health.state != HealthState::Paused || nowMs < retryAtMs)
+        return;
+    health = RunningHealth(switchedOff);  // a new failure pauses again
+    if (!db)
+        tryOpen(nowMs);
+}
+
+Health Store::Impl::RunningHealth(bool switchedOff)
+{
+    if (switchedOff)
+        return {HealthState::Off, "recording is switched off"};
+    if (RecordingOffByEnvironment())
+        return {HealthState::Off, std::string("recording is off (") + HistorySwitchVariable + "=off)"};
+    return {};
+}
+
+void Store::Impl::close()
+{
+    statements.clear();  // before the connection they belong to
+    db.reset();
+    unitIds.clear();
+    createdUnitIds.clear();
+    leases.close();
+}
+
+void Store::Impl::moveAside()
+{
+    close();
+    const std::string aside = path + ".damaged-" + DateStamp();
+    fs::rename(FilePath(path), FilePath(aside));
+    for (const char* suffix : {"-wal", "-shm"}) {
+        std::error_code ignored;
+        fs::remove(FilePath(path + suffix), ignored);
+    }
+    notice("The history store was damaged; it was moved to " + aside + " and a new one started.");
+}
+
+// Connects, moving a file that is not a database, or a damaged one, aside once.
+void Store::Impl::connect()
+{
+    const auto mode = options.readOnly ? sql::Database::Mode::ReadOnly : sql::Database::Mode::ReadWriteCreate;
+    for (int attempt = 0;; ++attempt) {
+        db = std::make_unique<sql::Database>(path, mode);
+        try {
+            // Reading the schema is where a file that is not a database, or a damaged one, fails.
+            (void)db->scalar("SELECT count(*) FROM sqlite_master");
+            return;
+        } catch (const sql::SqlError& error) {
+            if ((error.code() != SQLITE_NOTADB && error.code() != SQLITE_CORRUPT) || options.readOnly || attempt > 0)
+                throw;
+            moveAside();
+        }
+    }
+}
+
+// A schema version below 0, or 0 on a file that has tables, was written by no version: damage.
+bool Store::Impl::versionDamaged(std::int64_t version)
+{
+    return version < 0 || (version == 0 && db->scalar("SELECT count(*) FROM sqlite_master") > 0);
+}
+
+void Store::Impl::migrate(std::int64_t version)
+{
+    if (version == schema::CurrentVersion)
+        return;
+    sql::Transaction transaction(*db);
+    schema::Migrate(*db, static_cast<int>(version));
+    transaction.commit();
+}
+
+bool Store::Impl::open()
+{
+    if (!options.readOnly && !InMemory(path)) {
+        std::error_code ignored;  // a folder that cannot be made shows as the open's failure
+        fs::create_directories(FilePath(path).parent_path(), ignored);
+    }
+    connect();
+    std::int64_t version = db->scalar("PRAGMA user_version");
+    if (version > schema::CurrentVersion) {
+        close();
+        health = {HealthState::Off, "the store was written by a newer version of Tempravox (schema " +
+                                        std::to_string(version) + "); it is left as it is"};
+        notice("History is off: " + health.reason + ".");
+        return false;
+    }
+    if (versionDamaged(version)) {
+        if (options.readOnly) {
+            close();
+            health = {HealthState::Off, "the store is damaged (schema " + std::to_string(version) + ")"};
+            return false;
+        }
+        moveAside();
+        connect();
+        version = 0;
+    }
+    this->version = static_cast<int>(version);
+    if (!InMemory(path))
+        leases.open(LockFile(path), options.readOnly);
+    if (options.readOnly)
+        return true;
+    if (options.maxBytes > 0) {
+        const std::int64_t pageSize = db->scalar("PRAGMA page_size");
+        const std::string limit = "PRAGMA max_page_count = " + std::to_string(options.maxBytes / pageSize);
+        db->exec(limit.c_str());
+    }
+    db->exec("PRAGMA journal_mode = WAL");
+    db->exec("PRAGMA synchronous = NORMAL");  // WAL: a killed process loses nothing committed
+    migrate(version);
+    this->version = schema::CurrentVersion;
+    return true;
+}
+
+void Store::Impl::tryOpen(std::int64_t nowMs)
+{
+    try {
+        (void)open();
+    } catch (const sql::SqlError& error) {
+        close();
+        if (options.readOnly)
+            health = {HealthState::Off, std::string("the store cannot be read (") + error.what() + ")"};
+        else
+            pause(error, nowMs);
+    } catch (const fs::filesystem_error& error) {
+        close();
+        pause(std::string("the damaged store could not be moved aside (") + error.what() + ")", nowMs);
+    }
+}
+
 Store::Store(std::string path, StoreOptions options) : path_(std::move(path)), impl_(std::make_unique<Impl>())
 {
     Impl& m = *impl_;
+    m.path = path_;
     m.options = options;
     if (path_.empty()) {
         m.health = {HealthState::Off,
@@ -138,80 +281,12 @@ Store::Store(std::string path, StoreOptions options) : path_(std::move(path)), i
         return;
     }
     m.switchedOff = !InMemory(path_) && fs::exists(FilePath(SwitchFile(path_)));
-    if (m.switchedOff || RecordingOffByEnvironment())
-        m.health = {HealthState::Off, m.switchedOff ? "recording is switched off"
-                                                    : std::string("recording is off (") +
-                                                          HistorySwitchVariable + "=off)"};
-    const auto mode = options.readOnly ? sql::Database::Mode::ReadOnly : sql::Database::Mode::ReadWriteCreate;
+    m.health = Impl::RunningHealth(m.switchedOff);
     if (options.readOnly && !InMemory(path_) && !fs::exists(FilePath(path_))) {
         m.health = {HealthState::Off, "there is no store"};
         return;
     }
-    try {
-        if (!options.readOnly && !InMemory(path_)) {
-            std::error_code ignored;  // a folder that cannot be made shows as the open's failure
-            fs::create_directories(FilePath(path_).parent_path(), ignored);
-        }
-        for (int attempt = 0;; ++attempt) {
-            m.db = std::make_unique<sql::Database>(path_, mode);
-            try {
-                // Reading the schema is where a file that is not a database, or a damaged one, fails.
-                (void)m.db->scalar("SELECT count(*) FROM sqlite_master");
-                break;
-            } catch (const sql::SqlError& error) {
-                if ((error.code() != SQLITE_NOTADB && error.code() != SQLITE_CORRUPT) || options.readOnly ||
-                    attempt > 0)
-                    throw;
-                m.db.reset();
-                const std::string aside = path_ + ".damaged-" + DateStamp();
-                fs::rename(FilePath(path_), FilePath(aside));
-                for (const char* suffix : {"-wal", "-shm"}) {
-                    std::error_code ignored;
-                    fs::remove(FilePath(path_ + suffix), ignored);
-                }
-                m.notice("The history store was damaged; it was moved to " + aside + " and a new one started.");
-            }
-        }
-        const auto version = static_cast<int>(m.db->scalar("PRAGMA user_version"));
-        if (version > schema::CurrentVersion) {
-            m.db.reset();
-            m.health = {HealthState::Off, "the store was written by a newer version of Tempravox (schema " +
-                                              std::to_string(version) + "); it is left as it is"};
-            m.notice("History is off: " + m.health.reason + ".");
-            return;
-        }
-        if (options.readOnly)
-            return;
-        if (options.maxBytes > 0) {
-            const std::int64_t pageSize = m.db->scalar("PRAGMA page_size");
-            const std::string limit = "PRAGMA max_page_count = " + std::to_string(options.maxBytes / pageSize);
-            m.db->exec(limit.c_str());
-        }
-        m.db->exec("PRAGMA journal_mode = WAL");
-        m.db->exec("PRAGMA synchronous = NORMAL");  // WAL: a killed process loses nothing committed
-        if (version < schema::CurrentVersion) {
-            m.db->exec("BEGIN IMMEDIATE");
-            try {
-                schema::Migrate(*m.db, version);
-                m.db->exec("COMMIT");
-            } catch (...) {
-                m.db->exec("ROLLBACK");
-                throw;
-            }
-        }
-    } catch (const sql::SqlError& error) {
-        m.db.reset();
-        if (options.readOnly) {
-            m.health = {HealthState::Off, std::string("the store cannot be read (") + error.what() + ")"};
-            return;
-        }
-        m.pause(error, 0);
-    } catch (const fs::filesystem_error& error) {
-        m.db.reset();
-        m.health = {HealthState::Paused, std::string("the damaged store could not be moved aside (") +
-                                             error.what() + ")"};
-        m.notice("History recording paused: " + m.health.reason + ".");
-    }
+    m.tryOpen(0);
 }
 
 Store::~Store() = default;
@@ -249,8 +324,8 @@ void Store::setRecordingEnabled(bool enabled)
     if (!enabled) {
         (void)deleteAll();
         m.health = {HealthState::Off, "recording is switched off"};
-    } else if (m.health.state == HealthState::Off && m.db && !RecordingOffByEnvironment()) {
-        m.health = {};
+    } else if (m.health.state == HealthState::Off && m.db) {
+        m.health = Impl::RunningHealth(false);
     }
 }
 
@@ -258,21 +333,18 @@ bool Store::deleteAll()
 {
     Impl& m = *impl_;
     m.pending.clear();
-    m.dirtyFromMs.clear();
     if (!m.db || m.options.readOnly)
         return false;
     try {
-        m.db->exec("BEGIN IMMEDIATE; DELETE FROM sample; DELETE FROM minute; DELETE FROM tenminute; "
-                   "DELETE FROM event; "
-                   "DELETE FROM lease; DELETE FROM unit; COMMIT");
+        WriteTransaction transaction(m);
+        m.db->exec("DELETE FROM sample; DELETE FROM minute; DELETE FROM tenminute; DELETE FROM event;"
+                   " DELETE FROM lease; DELETE FROM unit");
+        transaction.commit();
         m.unitIds.clear();
+        m.leases.dropAll();  // the ids are handed out afresh
         m.db->exec("VACUUM");
         return true;
     } catch (const sql::SqlError&) {
-        try {
-            m.db->exec("ROLLBACK");
-        } catch (const sql::SqlError&) {
-        }
         return false;
     }
 }
@@ -283,107 +355,10 @@ bool Store::writable() const
     return m.db && !m.options.readOnly && m.health.state == HealthState::Ok;
 }
 
-bool Store::claim(const std::u16string& serial, std::uint64_t owner, std::int64_t nowMs)
-{
-    Impl& m = *impl_;
-    if (!writable())
-        return false;
-    try {
-        m.db->exec("BEGIN IMMEDIATE");
-        const std::int64_t unit = *m.unitId(serial, true);
-        auto& select = m.statement("SELECT owner, renewed FROM lease WHERE unit = ?1");
-        select.bind(1, unit);
-        bool mine = true;
-        if (select.step())
-            mine = select.int64(0) == static_cast<std::int64_t>(owner) || nowMs - select.int64(1) > LeaseTimeoutMs;
-        select.reset();
-        if (mine) {
-            auto& upsert = m.statement("INSERT OR REPLACE INTO lease(unit, owner, pid, renewed) VALUES (?1, ?2, ?3, ?4)");
-            upsert.bind(1, unit).bind(2, static_cast<std::int64_t>(owner))
-                .bind(3, static_cast<std::int64_t>(TEMPRAVOX_GETPID())).bind(4, nowMs);
-            upsert.step();
-        }
-        m.db->exec("COMMIT");
-        return mine;
-    } catch (const sql::SqlError& error) {
-        try {
-            m.db->exec("ROLLBACK");
-        } catch (const sql::SqlError&) {
-        }
-        if (error.code() != SQLITE_BUSY)
-            m.pause(error, nowMs);
-        return false;
-    }
-}
-
-void Store::release(const std::u16string& serial, std::uint64_t owner)
-{
-    Impl& m = *impl_;
-    if (!writable())
-        return;
-    try {
-        const auto unit = m.unitId(serial, false);
-        if (!unit)
-            return;
-        auto& remove = m.statement("DELETE FROM lease WHERE unit = ?1 AND owner = ?2");
-        remove.bind(1, *unit).bind(2, static_cast<std::int64_t>(owner));
-        remove.step();
-    } catch (const sql::SqlError&) {
-        // The claim then lapses by itself.
-    }
-}
-
-std::optional<long long> Store::claimHolderPid(const std::u16string& serial) const
-{
-    Impl& m = *impl_;
-    if (!m.readable())
-        return std::nullopt;
-    try {
-        const auto unit = m.unitId(serial, false);
-        if (!unit)
-            return std::nullopt;
-        auto& select = m.statement("SELECT pid FROM lease WHERE unit = ?1");
-        select.bind(1, *unit);
-        std::optional<long long> pid;
-        if (select.step())
-            pid = select.int64(0);
-        select.reset();
-        return pid;
-    } catch (const sql::SqlError&) {
-        return std::nullopt;
-    }
-}
-
-bool Store::claimLive(const std::u16string& serial, std::int64_t nowMs) const
-{
-    Impl& m = *impl_;
-    if (!m.readable())
-        return false;
-    try {
-        const auto unit = m.unitId(serial, false);
-        if (!unit)
-            return false;
-        auto& select = m.statement("SELECT renewed FROM lease WHERE unit = ?1");
-        select.bind(1, *unit);
-        const bool live = select.step() && nowMs - select.int64(0) <= LeaseTimeoutMs;
-        select.reset();
-        return live;
-    } catch (const sql::SqlError&) {
-        return false;
-    }
-}
-
 void Store::appendSample(const std::u16string& serial, const Sample& sample)
 {
-    Impl& m = *impl_;
-    if (!writable())
-        return;
-    try {
-        const std::int64_t unit = *m.unitId(serial, true);
-        m.pending.emplace_back(unit, sample);
-    } catch (const sql::SqlError& error) {
-        m.pause(error, sample.utcMs);
-    }
+    if (writable())
+        impl_->pending[serial].push_back(sample);
 }
 
 namespace {
@@ -391,7 +366,7 @@ namespace {
 struct EventRow {
     std::int64_t id = 0;
     std::int64_t t = 0;
-    int count = 0;
+    std::int64_t count = 0;
 };
 
 std::optional<EventRow> LastOfKind(Store::Impl& m, std::int64_t unit, EventKind kind)
@@ -400,7 +375,7 @@ std::optional<EventRow> LastOfKind(Store::Impl& m, std::int64_t unit, EventKind 
     select.bind(1, unit).bind(2, std::string_view(EventKindName(kind)));
     std::optional<EventRow> row;
     if (select.step())
-        row = EventRow{select.int64(0), select.int64(1), static_cast<int>(select.int64(2))};
+        row = EventRow{select.int64(0), select.int64(1), select.int64(2)};
     select.reset();
     return row;
 }
@@ -419,28 +394,10 @@ std::optional<std::pair<EventKind, EventKind>> Pair(EventKind kind)
     }
 }
 
-Event ReadEvent(Store::Impl& m, std::int64_t id)
-{
-    auto& select = m.statement("SELECT t, kind, duration, count, longest, last, detail, face FROM event WHERE id = ?1");
-    select.bind(1, id);
-    Event e;
-    if (select.step()) {
-        e.utcMs = select.int64(0);
-        e.kind = EventKindFromName(select.text(1)).value_or(EventKind::UnitOpened);
-        e.durationMs = select.int64(2);
-        e.count = static_cast<int>(select.int64(3));
-        e.longestMs = select.int64(4);
-        e.lastMs = select.int64(5);
-        e.detail = select.text(6);
-        e.face = select.text(7);
-    }
-    select.reset();
-    return e;
-}
-
 // Folds a loss (or fault) that begins within CoalesceWindowMs of the end of the previous one into
 // that episode: its start event counts one more, and its end event later takes the new end, the summed
 // duration and the longest. Returns the id of the event folded into, or nullopt to insert a new one.
+// Rows out of range (a damaged store) are not folded into.
 std::optional<std::int64_t> Fold(Store::Impl& m, std::int64_t unit, const Event& e)
 {
     const auto pair = Pair(e.kind);
@@ -448,7 +405,7 @@ std::optional<std::int64_t> Fold(Store::Impl& m, std::int64_t unit, const Event&
         return std::nullopt;
     const auto start = LastOfKind(m, unit, pair->first);
     const auto end = LastOfKind(m, unit, pair->second);
-    if (!start || !end || end->t < start->t)
+    if (!start || !end || end->t < start->t || !schema::SaneTime(start->t) || !schema::SaneTime(end->t))
         return std::nullopt;
     if (e.kind == pair->first) {
         if (end->count != start->count || e.utcMs - end->t >= CoalesceWindowMs)
@@ -479,7 +436,7 @@ Event Store::appendEvent(const std::u16string& serial, const Event& event)
         (void)commit(event.utcMs);
         if (!writable())
             return event;
-        m.db->exec("BEGIN IMMEDIATE");
+        WriteTransaction transaction(m);
         const std::int64_t unit = *m.unitId(serial, true);
         std::optional<std::int64_t> id = Fold(m, unit, event);
         if (!id) {
@@ -490,36 +447,30 @@ Event Store::appendEvent(const std::u16string& serial, const Event& event)
             insert.step();
             id = m.db->lastInsertRowId();
         }
-        Event stored = ReadEvent(m, *id);
-        m.db->exec("COMMIT");
-        return stored;
+        auto& select = m.statement("SELECT t, kind, duration, count, longest, last, detail, face FROM event WHERE id = ?1");
+        select.bind(1, *id);
+        const std::optional<Event> stored = select.step() ? EventFromRow(select) : std::nullopt;
+        select.reset();
+        transaction.commit();
+        return stored.value_or(event);
     } catch (const sql::SqlError& error) {
-        try {
-            m.db->exec("ROLLBACK");
-        } catch (const sql::SqlError&) {
-        }
         if (error.code() != SQLITE_BUSY)
             m.pause(error, event.utcMs);
         return event;
     }
 }
 
-bool Store::commit(std::int64_t nowMs)
+namespace {
+
+// The batch's samples; returns, per unit, the first minute they touched.
+std::map<std::int64_t, std::int64_t> InsertSamples(Store::Impl& m)
 {
-    Impl& m = *impl_;
-    if (m.health.state == HealthState::Paused && nowMs >= m.retryAtMs && m.db) {
-        m.health = {};  // try again; a new failure pauses again, with a new notice
-    }
-    if (!writable())
-        return false;
-    if (m.pending.empty() && nowMs - m.lastPruneMs < PruneIntervalMs)
-        return true;
-    try {
-        m.db->exec("BEGIN IMMEDIATE");
-        auto& insert = m.statement(
-                "INSERT OR IGNORE INTO sample(unit, t, flags, sats, cno, drift, lat, lon, alt, freq)"
-                " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10)");
-        for (const auto& [unit, s] : m.pending) {
+    std::map<std::int64_t, std::int64_t> dirtyFromMs;
+    auto& insert = m.statement("INSERT OR IGNORE INTO sample(unit, t, flags, sats, cno, drift, lat, lon, alt, freq, bias)"
+                               " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)");
+    for (const auto& [serial, samples] : m.pending) {
+        const std::int64_t unit = *m.unitId(serial, true);
+        for (const Sample& s : samples) {
             insert.bind(1, unit).bind(2, s.utcMs).bind(3, schema::SampleFlags(s));
             insert.bind(4, s.satellitesUsed ? std::optional<std::int64_t>(*s.satellitesUsed) : std::nullopt);
             insert.bind(5, schema::Scaled(s.cnoDbHz, schema::CnoScale));
@@ -528,59 +479,83 @@ bool Store::commit(std::int64_t nowMs)
             insert.bind(8, schema::Scaled(s.longitudeDeg, schema::DegreeScale));
             insert.bind(9, schema::Scaled(s.altitudeM, schema::AltitudeScale));
             insert.bind(10, s.outputOn ? schema::Scaled(s.frequencyHz, schema::FrequencyScale) : std::nullopt);
+            insert.bind(11, s.biasNs);
             insert.step();
             const std::int64_t minute = s.utcMs - s.utcMs % 60000;
-            auto [dirty, added] = m.dirtyFromMs.try_emplace(unit, minute);
+            auto [dirty, added] = dirtyFromMs.try_emplace(unit, minute);
             if (!added && minute < dirty->second)
                 dirty->second = minute;
         }
-        auto& rollUp = m.statement(
-                "INSERT OR REPLACE INTO minute SELECT unit, t - t % 60000, count(*),"
-                " sum((flags & 7) = 7), sum((flags & 2) = 0), sum((flags & 1) = 0),"
-                " count(sats), min(sats), sum(sats), max(sats), count(cno), min(cno), sum(cno), max(cno),"
-                " count(drift), min(drift), sum(drift), max(drift)"
-                " FROM sample WHERE unit = ?1 AND t >= ?2 GROUP BY t - t % 60000");
-        auto& rollUpTen = m.statement(
-            "INSERT OR REPLACE INTO tenminute SELECT unit, t - t % 600000, sum(present), sum(locked), sum(lost),"
-            " sum(antenna), sum(sats_n), min(sats_min), sum(sats_sum), max(sats_max),"
-            " sum(cno_n), min(cno_min), sum(cno_sum), max(cno_max), sum(drift_n), min(drift_min), sum(drift_sum),"
-            " max(drift_max) FROM minute WHERE unit = ?1 AND t >= ?2 GROUP BY t - t % 600000");
-        for (const auto& [unit, fromMs] : m.dirtyFromMs) {
-            rollUp.bind(1, unit).bind(2, fromMs);
-            rollUp.step();
-            rollUpTen.bind(1, unit).bind(2, fromMs - fromMs % 600000);
-            rollUpTen.step();
+    }
+    return dirtyFromMs;
+}
+
+// The minutes (and their ten minutes) from each unit's first touched one, made again from the samples.
+void RollUp(Store::Impl& m, const std::map<std::int64_t, std::int64_t>& dirtyFromMs)
+{
+    auto& rollUp = m.statement(
+        "INSERT OR REPLACE INTO minute SELECT unit, t - t % 60000, count(*),"
+        " sum((flags & ?3) = ?3), sum((flags & ?4) = 0), sum((flags & ?5) = 0),"
+        " count(sats), min(sats), sum(sats), max(sats), count(cno), min(cno), sum(cno), max(cno),"
+        " count(drift), min(drift), sum(drift), max(drift)"
+        " FROM sample WHERE unit = ?1 AND t >= ?2 GROUP BY t - t % 60000");
+    auto& rollUpTen = m.statement(
+        "INSERT OR REPLACE INTO tenminute SELECT unit, t - t % 600000, sum(present), sum(locked), sum(lost),"
+        " sum(antenna), sum(sats_n), min(sats_min), sum(sats_sum), max(sats_max),"
+        " sum(cno_n), min(cno_min), sum(cno_sum), max(cno_max), sum(drift_n), min(drift_min), sum(drift_sum),"
+        " max(drift_max) FROM minute WHERE unit = ?1 AND t >= ?2 GROUP BY t - t % 600000");
+    for (const auto& [unit, fromMs] : dirtyFromMs) {
+        rollUp.bind(1, unit).bind(2, fromMs).bind(3, schema::FlagLocked).bind(4, schema::FlagSignalOk)
+            .bind(5, schema::FlagAntennaOk);
+        rollUp.step();
+        rollUpTen.bind(1, unit).bind(2, fromMs - fromMs % 600000);
+        rollUpTen.step();
+    }
+}
+
+// What is past its retention, of every unit.
+void Prune(Store::Impl& m, std::int64_t nowMs)
+{
+    auto& pruneSamples = m.statement("DELETE FROM sample WHERE unit = ?1 AND t < ?2");
+    auto& pruneMinutes = m.statement("DELETE FROM minute WHERE unit = ?1 AND t < ?2");
+    auto& pruneTenMinutes = m.statement("DELETE FROM tenminute WHERE unit = ?1 AND t < ?2");
+    auto& pruneEvents = m.statement("DELETE FROM event WHERE unit = ?1 AND t < ?2");
+    auto& units = m.statement("SELECT id FROM unit");
+    while (units.step()) {
+        const std::int64_t unit = units.int64(0);
+        pruneSamples.bind(1, unit).bind(2, nowMs - SampleRetentionMs);
+        pruneSamples.step();
+        for (auto* prune : {&pruneMinutes, &pruneTenMinutes, &pruneEvents}) {
+            prune->bind(1, unit).bind(2, nowMs - RollupRetentionMs);
+            prune->step();
         }
-        if (nowMs - m.lastPruneMs >= PruneIntervalMs) {
-            auto& pruneSamples = m.statement("DELETE FROM sample WHERE unit = ?1 AND t < ?2");
-            auto& pruneMinutes = m.statement("DELETE FROM minute WHERE unit = ?1 AND t < ?2");
-            auto& pruneTenMinutes = m.statement("DELETE FROM tenminute WHERE unit = ?1 AND t < ?2");
-            auto& pruneEvents = m.statement("DELETE FROM event WHERE unit = ?1 AND t < ?2");
-            auto& units = m.statement("SELECT id FROM unit");
-            while (units.step()) {
-                const std::int64_t unit = units.int64(0);
-                pruneSamples.bind(1, unit).bind(2, nowMs - SampleRetentionMs);
-                pruneSamples.step();
-                pruneMinutes.bind(1, unit).bind(2, nowMs - RollupRetentionMs);
-                pruneMinutes.step();
-                pruneTenMinutes.bind(1, unit).bind(2, nowMs - RollupRetentionMs);
-                pruneTenMinutes.step();
-                pruneEvents.bind(1, unit).bind(2, nowMs - RollupRetentionMs);
-                pruneEvents.step();
-            }
+    }
+}
+
+}  // namespace
+
+bool Store::commit(std::int64_t nowMs)
+{
+    Impl& m = *impl_;
+    m.retryIfDue(nowMs);
+    if (!writable())
+        return false;
+    const bool prune = nowMs - m.lastPruneMs >= PruneIntervalMs;
+    if (m.pending.empty() && !prune)
+        return true;
+    try {
+        WriteTransaction transaction(m);
+        RollUp(m, InsertSamples(m));
+        if (prune)
+            Prune(m, nowMs);
+        transaction.commit();
+        if (prune)
             m.lastPruneMs = nowMs;
-        }
-        m.db->exec("COMMIT");
         if (!m.pending.empty())
-            m.pauseTold = false;
+            m.written();
         m.pending.clear();
-        m.dirtyFromMs.clear();
         return true;
     } catch (const sql::SqlError& error) {
-        try {
-            m.db->exec("ROLLBACK");
-        } catch (const sql::SqlError&) {
-        }
         if (error.code() == SQLITE_BUSY)
             return false;  // another process is writing: the batch waits for the next commit
         m.pause(error, nowMs);

@@ -49,36 +49,49 @@ public:
     void setRecordingEnabled(bool enabled);
     bool deleteAll();
 
-    // Reading.
-    std::vector<std::u16string> units() const;
-    std::vector<Event> events(const std::u16string& serial, std::int64_t fromMs, std::int64_t toMs) const;
-    // Exactly columnCount columns spanning [fromMs, toMs), their inner edges on whole ten minutes,
-    // minutes or seconds: from the ten-minute or minute rollups where a column is that wide (their
-    // counts and min/max are exact), from the samples otherwise.
-    std::vector<Column> columns(const std::u16string& serial, std::int64_t fromMs, std::int64_t toMs,
-                                int columnCount) const;
-    Summary summary(const std::u16string& serial, std::int64_t fromMs, std::int64_t toMs) const;
-    // Each kept sample of [fromMs, toMs) in time order; the callback returns false to stop.
-    void forEachSample(const std::u16string& serial, std::int64_t fromMs, std::int64_t toMs,
+    // Reading. Each read gives nullopt (false) when the store could not be read: no store, or SQLite
+    // failed; a unit the store does not know reads as empty. A row whose time or values are out of any
+    // sane range (a damaged store) is skipped and counted in rowsSkipped().
+    std::optional<std::vector<std::u16string>> units() const;
+    std::optional<std::vector<Event>> events(const std::u16string& serial, std::int64_t fromMs,
+                                             std::int64_t toMs) const;
+    // Exactly columnCount columns spanning [fromMs, toMs) on ColumnGrid's edges: from the ten-minute
+    // or minute rollups where a column is that wide (their counts and min/max are exact), from the
+    // samples otherwise.
+    std::optional<std::vector<Column>> columns(const std::u16string& serial, std::int64_t fromMs, std::int64_t toMs,
+                                               int columnCount) const;
+    std::optional<Summary> summary(const std::u16string& serial, std::int64_t fromMs, std::int64_t toMs) const;
+    // Each kept sample of [fromMs, toMs) in time order; the callback returns false to stop. False when
+    // the read failed (the samples before the failure were handed over).
+    bool forEachSample(const std::u16string& serial, std::int64_t fromMs, std::int64_t toMs,
                        const std::function<bool(const Sample&)>& callback) const;
+    std::int64_t rowsSkipped() const;
 
     // Writing, for recorders and faces. Each write joins the open batch; commit() ends it. A failed
     // write pauses recording (one notice) and drops the batch; the next commit tries again.
     bool writable() const;
     // A claim on recording `serial`: held by one owner (a token of the caller's) at a time, renewed at
-    // each commit while held; a claim not renewed for LeaseTimeoutMs may be taken over.
-    bool claim(const std::u16string& serial, std::uint64_t owner, std::int64_t nowMs);
+    // each commit while held. Its holder's process holds a lock the kernel drops when it ends, so the
+    // claim of a process that is gone is taken over at once; where that lock cannot be had, a claim not
+    // renewed for LeaseTimeoutMs (or renewed in the future) may be taken over.
+    struct Claim {
+        bool held = false;
+        // Held from a holder that did not release it (killed, or lapsed): that holder's pid.
+        std::optional<long long> takenFromPid;
+    };
+    Claim claim(const std::u16string& serial, std::uint64_t owner, std::int64_t nowMs);
     void release(const std::u16string& serial, std::uint64_t owner);
     std::optional<long long> claimHolderPid(const std::u16string& serial) const;
-    // Whether some owner renewed its claim on `serial` within LeaseTimeoutMs of nowMs: it records the
-    // unit. Also on a read-only store.
+    // Whether some live owner holds the claim on `serial` (renewed within LeaseTimeoutMs of nowMs, not
+    // in the future, and its lock held): it records the unit. Also on a read-only store.
     bool claimLive(const std::u16string& serial, std::int64_t nowMs) const;
     void appendSample(const std::u16string& serial, const Sample& sample);
     // Adds the event, or folds it into the last one of its kind (see CoalesceWindowMs); returns the
     // event as stored.
     Event appendEvent(const std::u16string& serial, const Event& event);
     // Writes the batch in one transaction: the samples, the rollups of the minutes they fall in, and
-    // what is past its retention pruned. False when the write failed.
+    // what is past its retention pruned. False when the write failed. A paused store tries again here
+    // (and in claim) on a back-off from 1 s to a minute, opening the store again if it could not be.
     bool commit(std::int64_t nowMs);
 
     class Impl;  // the layer's own (store_impl.h)

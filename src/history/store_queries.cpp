@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "history/column_grid.h"
 #include "history/store.h"
 #include "history/store_impl.h"
 #include "history/store_schema.h"
@@ -24,21 +25,42 @@ constexpr const char* SelectMinutes =
     " cno_n, cno_min, cno_sum, cno_max, drift_n, drift_min, drift_sum, drift_max"
     " FROM minute WHERE unit = ?1 AND t >= ?2 AND t < ?3";
 
-// min, sum and max in the store's scaled integers, turned into a MinMeanMax at the end.
+// A value's count, min, sum and max as a rollup (or a sample) gives them, in the store's scaled integers.
+struct Aggregate {
+    std::int64_t n = 0, min = 0, sum = 0, max = 0;
+
+    // Within what `seconds` seconds of values can give.
+    bool sane(std::int64_t seconds) const
+    {
+        if (n == 0)
+            return true;
+        // A sum of at most 600 values of this size cannot overflow, nor can the columns' sums of them.
+        constexpr std::int64_t Largest = std::int64_t{1} << 40;
+        return n > 0 && n <= seconds && min <= max && min >= -Largest && max <= Largest && sum >= n * min &&
+               sum <= n * max;
+    }
+};
+
+// Adds values up in the store's scaled integers, turned into a MinMeanMax at the end.
 struct Accumulator {
     std::int64_t count = 0;
     std::int64_t min = std::numeric_limits<std::int64_t>::max();
     std::int64_t max = std::numeric_limits<std::int64_t>::min();
     std::int64_t sum = 0;
 
-    void add(std::int64_t n, std::int64_t lo, std::int64_t total, std::int64_t hi)
+    // False, and nothing added, where the sum would overflow.
+    bool add(const Aggregate& a)
     {
-        if (n == 0)
-            return;
-        count += n;
-        min = std::min(min, lo);
-        max = std::max(max, hi);
-        sum += total;
+        if (a.n == 0)
+            return true;
+        std::int64_t total = 0;
+        if (__builtin_add_overflow(sum, a.sum, &total))
+            return false;
+        sum = total;
+        count += a.n;
+        min = std::min(min, a.min);
+        max = std::max(max, a.max);
+        return true;
     }
     MinMeanMax value(double scale) const
     {
@@ -49,153 +71,117 @@ struct Accumulator {
     }
 };
 
+// One column's seconds and values, from rollup rows or samples.
 struct ColumnAccumulator {
     std::int64_t present = 0, locked = 0, lost = 0, antenna = 0;
     Accumulator satellites, cno, drift;
 };
 
-std::int64_t Bound(const sql::Statement& row, int column, std::int64_t fallback)
+// What one rollup row or sample adds to a column.
+struct Share {
+    std::int64_t present = 0, locked = 0, lost = 0, antenna = 0;
+    Aggregate satellites, cno, drift;
+
+    bool sane(std::int64_t seconds) const
+    {
+        const auto within = [&](std::int64_t v) { return v >= 0 && v <= present; };
+        return present >= 0 && present <= seconds && within(locked) && within(lost) && within(antenna) &&
+               satellites.sane(present) && cno.sane(present) && drift.sane(present);
+    }
+};
+
+// False, and nothing added, where the row would overflow a sum.
+bool Add(ColumnAccumulator& c, const Share& s)
 {
-    return row.isNull(column) ? fallback : row.int64(column);
+    ColumnAccumulator next = c;
+    if (!next.satellites.add(s.satellites) || !next.cno.add(s.cno) || !next.drift.add(s.drift))
+        return false;
+    next.present += s.present;
+    next.locked += s.locked;
+    next.lost += s.lost;
+    next.antenna += s.antenna;
+    c = next;
+    return true;
 }
 
-}  // namespace
-
-std::vector<std::u16string> Store::units() const
+Aggregate RollupAggregate(const sql::Statement& row, int first)
 {
-    Impl& m = *impl_;
-    std::vector<std::u16string> serials;
-    if (!m.readable())
-        return serials;
-    try {
-        auto& select = m.statement("SELECT serial FROM unit ORDER BY serial");
-        while (select.step())
-            serials.push_back(SerialFromKey(select.blob(0)));
-    } catch (const sql::SqlError&) {
-    }
-    return serials;
+    return {row.int64(first), row.int64(first + 1), row.int64(first + 2), row.int64(first + 3)};
 }
 
-std::vector<Event> Store::events(const std::u16string& serial, std::int64_t fromMs, std::int64_t toMs) const
+Share RollupShare(const sql::Statement& row)
 {
-    Impl& m = *impl_;
-    std::vector<Event> events;
-    if (!m.readable())
-        return events;
-    try {
-        const auto unit = m.unitId(serial, false);
-        if (!unit)
-            return events;
-        auto& select = m.statement("SELECT t, kind, duration, count, longest, last, detail, face FROM event"
-                                    " WHERE unit = ?1 AND t >= ?2 AND t < ?3 ORDER BY t, id");
-        select.bind(1, *unit).bind(2, fromMs).bind(3, toMs);
-        while (select.step()) {
-            const auto kind = EventKindFromName(select.text(1));
-            if (!kind)
-                continue;  // a kind of a later version
-            events.push_back({select.int64(0), *kind, select.int64(2), static_cast<int>(select.int64(3)),
-                              select.int64(4), select.int64(5), select.text(6), select.text(7)});
-        }
-    } catch (const sql::SqlError&) {
-    }
-    return events;
+    return {row.int64(1), row.int64(2), row.int64(3), row.int64(4),
+            RollupAggregate(row, 5), RollupAggregate(row, 9), RollupAggregate(row, 13)};
 }
 
-std::vector<Column> Store::columns(const std::u16string& serial, std::int64_t fromMs, std::int64_t toMs,
-                                   int columnCount) const
+Share SampleShare(const sql::Statement& row)
 {
-    Impl& m = *impl_;
-    const int n = std::max(columnCount, 0);
-    std::vector<Column> columns(static_cast<std::size_t>(n));
-    if (n == 0)
-        return columns;
-    const std::int64_t spanMs = std::max<std::int64_t>(toMs - fromMs, 0);
-    // Edges on whole ten minutes, minutes or seconds, as wide as the columns allow, so that a rollup
-    // row or a second's sample falls into one column whole and a column's seconds add up.
-    const std::int64_t width = spanMs / n;
-    const std::int64_t grain = width >= TenMinutesMs ? TenMinutesMs : width >= MinuteMs ? MinuteMs : width >= 1000 ? 1000 : 1;
-    std::vector<std::int64_t> edges(columns.size() + 1);
-    for (std::size_t i = 0; i <= columns.size(); ++i) {
-        const std::int64_t exact = fromMs + spanMs * static_cast<std::int64_t>(i) / n;
-        edges[i] = i == 0 || i == columns.size() ? exact : exact - (exact % grain + grain) % grain;
-    }
-    const auto indexOf = [&](std::int64_t t) {
-        const auto above = std::upper_bound(edges.begin() + 1, edges.end() - 1, t);
-        return static_cast<std::size_t>(above - (edges.begin() + 1));
+    const std::int64_t flags = row.int64(1);
+    const auto value = [&](int column) {
+        if (row.isNull(column))
+            return Aggregate{};
+        const std::int64_t v = row.int64(column);
+        return Aggregate{1, v, v, v};
     };
-    std::vector<ColumnAccumulator> sums(columns.size());
-    try {
-        const auto unit = m.readable() ? m.unitId(serial, false) : std::nullopt;
-        if (unit && spanMs > 0) {
-            auto& bounds = m.statement("SELECT (SELECT max(t) FROM tenminute WHERE unit = ?1),"
-                                       " (SELECT max(t) FROM minute WHERE unit = ?1),"
-                                       " (SELECT min(t) FROM sample WHERE unit = ?1)");
-            bounds.bind(1, *unit);
-            bounds.step();
-            constexpr std::int64_t None = std::numeric_limits<std::int64_t>::min() / 2;
-            const std::int64_t tenMinutesToMs = Bound(bounds, 0, None) + TenMinutesMs;
-            const std::int64_t minutesToMs = Bound(bounds, 1, None) + MinuteMs;
-            const std::int64_t samplesFromMs = Bound(bounds, 2, std::numeric_limits<std::int64_t>::max());
-            bounds.reset();
-            // From the coarsest rollup the columns allow, as far as it was rolled up (counts and
-            // min/max are exact), then finer ones; where no samples are kept, from the minutes; samples
-            // for the rest.
-            struct Source {
-                const char* select;
-                std::int64_t untilMs;
-            };
-            std::vector<Source> sources;
-            if (grain >= TenMinutesMs)
-                sources.push_back({SelectTenMinutes, tenMinutesToMs});
-            sources.push_back({SelectMinutes, grain >= MinuteMs ? minutesToMs : std::min(samplesFromMs, minutesToMs)});
-            std::int64_t cursorMs = fromMs;
-            for (const Source& source : sources) {
-                const std::int64_t untilMs = std::clamp(source.untilMs, cursorMs, toMs);
-                auto& rows = m.statement(source.select);
-                rows.bind(1, *unit).bind(2, cursorMs).bind(3, untilMs);
-                while (rows.step()) {
-                    ColumnAccumulator& c = sums[indexOf(rows.int64(0))];
-                    c.present += rows.int64(1);
-                    c.locked += rows.int64(2);
-                    c.lost += rows.int64(3);
-                    c.antenna += rows.int64(4);
-                    c.satellites.add(rows.int64(5), rows.int64(6), rows.int64(7), rows.int64(8));
-                    c.cno.add(rows.int64(9), rows.int64(10), rows.int64(11), rows.int64(12));
-                    c.drift.add(rows.int64(13), rows.int64(14), rows.int64(15), rows.int64(16));
-                }
-                cursorMs = untilMs;
-            }
-            auto& samples = m.statement("SELECT t, flags, sats, cno, drift FROM sample WHERE unit = ?1 AND t >= ?2 AND t < ?3");
-            samples.bind(1, *unit).bind(2, cursorMs).bind(3, toMs);
-            while (samples.step()) {
-                ColumnAccumulator& c = sums[indexOf(samples.int64(0))];
-                const std::int64_t flags = samples.int64(1);
-                ++c.present;
-                c.locked += (flags & schema::FlagLocked) == schema::FlagLocked;
-                c.lost += (flags & schema::FlagSignalOk) == 0;
-                c.antenna += (flags & schema::FlagAntennaOk) == 0;
-                for (const auto& [column, accumulator] :
-                     {std::pair{2, &c.satellites}, std::pair{3, &c.cno}, std::pair{4, &c.drift}}) {
-                    if (!samples.isNull(column)) {
-                        const std::int64_t v = samples.int64(column);
-                        accumulator->add(1, v, v, v);
-                    }
-                }
-            }
-        }
-    } catch (const sql::SqlError&) {
-        // What was read stays; the rest shows as absent.
+    return {1, (flags & schema::FlagLocked) == schema::FlagLocked, (flags & schema::FlagSignalOk) == 0,
+            (flags & schema::FlagAntennaOk) == 0, value(2), value(3), value(4)};
+}
+
+// The latest rollups and the earliest sample of a unit: how far each source reaches.
+struct Reach {
+    std::int64_t tenMinutesToMs = std::numeric_limits<std::int64_t>::min();
+    std::int64_t minutesToMs = std::numeric_limits<std::int64_t>::min();
+    std::int64_t samplesFromMs = std::numeric_limits<std::int64_t>::max();
+};
+
+Reach ReachOf(Store::Impl& m, std::int64_t unit)
+{
+    // Only rows in range count: a damaged row's time would move every edge.
+    auto& bounds = m.statement("SELECT (SELECT max(t) FROM tenminute WHERE unit = ?1 AND t BETWEEN 0 AND ?2),"
+                               " (SELECT max(t) FROM minute WHERE unit = ?1 AND t BETWEEN 0 AND ?2),"
+                               " (SELECT min(t) FROM sample WHERE unit = ?1 AND t BETWEEN 0 AND ?2)");
+    bounds.bind(1, unit).bind(2, schema::MaxTimeMs);
+    Reach reach;
+    bounds.step();
+    if (!bounds.isNull(0))
+        reach.tenMinutesToMs = bounds.int64(0) + TenMinutesMs;
+    if (!bounds.isNull(1))
+        reach.minutesToMs = bounds.int64(1) + MinuteMs;
+    if (!bounds.isNull(2))
+        reach.samplesFromMs = bounds.int64(2);
+    bounds.reset();
+    return reach;
+}
+
+// Adds the rows of a rollup table (or the samples) in [fromMs, toMs) into their columns.
+void Accumulate(Store::Impl& m, std::int64_t unit, const char* select, std::int64_t fromMs, std::int64_t toMs,
+                std::int64_t rowSeconds, const ColumnGrid& grid, std::vector<ColumnAccumulator>& sums,
+                Share (*shareOf)(const sql::Statement&))
+{
+    auto& rows = m.statement(select);
+    rows.bind(1, unit).bind(2, fromMs).bind(3, toMs);
+    while (rows.step()) {
+        const Share share = shareOf(rows);
+        if (!schema::SaneTime(rows.int64(0)) || !share.sane(rowSeconds) || !Add(sums[grid.indexOf(rows.int64(0))], share))
+            m.skipped();
     }
+}
+
+std::vector<Column> ColumnsOf(const ColumnGrid& grid, const std::vector<ColumnAccumulator>& sums)
+{
+    std::vector<Column> columns(grid.columns());
     for (std::size_t i = 0; i < columns.size(); ++i) {
         Column& column = columns[i];
         const ColumnAccumulator& c = sums[i];
-        column.startMs = edges[i];
-        column.endMs = edges[i + 1];
-        const std::int64_t seconds = (column.endMs - column.startMs + 500) / 1000;
-        column.secondsLocked = static_cast<int>(c.locked);
-        column.secondsSignalLost = static_cast<int>(c.lost);
-        column.secondsAntennaFault = static_cast<int>(c.antenna);
-        column.secondsAbsent = static_cast<int>(std::max<std::int64_t>(seconds - c.present, 0));
+        column.startMs = grid.edges[i];
+        column.endMs = grid.edges[i + 1];
+        const std::int64_t seconds = SecondsOf(column.startMs, column.endMs);
+        const auto clamped = [](std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, 0, std::numeric_limits<int>::max())); };
+        column.secondsLocked = clamped(c.locked);
+        column.secondsSignalLost = clamped(c.lost);
+        column.secondsAntennaFault = clamped(c.antenna);
+        column.secondsAbsent = clamped(seconds - c.present);
         column.satellites = c.satellites.value(1);
         column.cno = c.cno.value(schema::CnoScale);
         column.drift = c.drift.value(schema::DriftScale);
@@ -203,19 +189,119 @@ std::vector<Column> Store::columns(const std::u16string& serial, std::int64_t fr
     return columns;
 }
 
-Summary Store::summary(const std::u16string& serial, std::int64_t fromMs, std::int64_t toMs) const
+}  // namespace
+
+std::optional<Event> EventFromRow(const sql::Statement& row)
 {
+    const auto kind = EventKindFromName(row.text(1));
+    if (!kind)
+        return std::nullopt;  // a kind of a later version
+    Event e{row.int64(0), *kind, row.int64(2), 0, row.int64(4), row.int64(5), row.text(6), row.text(7)};
+    const std::int64_t count = row.int64(3);
+    if (!schema::SaneTime(e.utcMs) || !schema::SaneTime(e.lastMs) || !schema::SaneTime(e.durationMs) ||
+        !schema::SaneTime(e.longestMs) || count < 1 || count > std::numeric_limits<int>::max())
+        return std::nullopt;
+    e.count = static_cast<int>(count);
+    return e;
+}
+
+std::int64_t Store::rowsSkipped() const
+{
+    return impl_->rowsSkipped;
+}
+
+std::optional<std::vector<std::u16string>> Store::units() const
+{
+    Impl& m = *impl_;
+    if (!m.readable())
+        return std::nullopt;
+    try {
+        std::vector<std::u16string> serials;
+        auto& select = m.statement("SELECT serial FROM unit ORDER BY serial");
+        while (select.step())
+            serials.push_back(SerialFromKey(select.blob(0)));
+        return serials;
+    } catch (const sql::SqlError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::vector<Event>> Store::events(const std::u16string& serial, std::int64_t fromMs,
+                                                std::int64_t toMs) const
+{
+    Impl& m = *impl_;
+    if (!m.readable())
+        return std::nullopt;
+    try {
+        std::vector<Event> events;
+        const auto unit = m.unitId(serial, false);
+        if (!unit)
+            return events;
+        auto& select = m.statement("SELECT t, kind, duration, count, longest, last, detail, face FROM event"
+                                    " WHERE unit = ?1 AND t >= ?2 AND t < ?3 ORDER BY t, id");
+        select.bind(1, *unit).bind(2, fromMs).bind(3, toMs);
+        while (select.step()) {
+            if (auto event = EventFromRow(select))
+                events.push_back(std::move(*event));
+            else if (EventKindFromName(select.text(1)))
+                m.skipped();  // out of range; a kind of a later version is only passed over
+        }
+        return events;
+    } catch (const sql::SqlError&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::vector<Column>> Store::columns(const std::u16string& serial, std::int64_t fromMs,
+                                                  std::int64_t toMs, int columnCount) const
+{
+    Impl& m = *impl_;
+    if (!m.readable())
+        return std::nullopt;
+    const ColumnGrid grid = GridOf(fromMs, toMs, columnCount);
+    std::vector<ColumnAccumulator> sums(grid.columns());
+    try {
+        const auto unit = m.unitId(serial, false);
+        if (unit && grid.columns() > 0 && toMs > fromMs) {
+            const Reach reach = ReachOf(m, *unit);
+            // From the coarsest rollup the columns allow, as far as it was rolled up (counts and
+            // min/max are exact), then the minutes, also where no samples are kept; samples for the rest.
+            std::int64_t cursorMs = fromMs;
+            const auto upTo = [&](std::int64_t untilMs) { return std::clamp(untilMs, cursorMs, toMs); };
+            if (grid.grainMs >= TenMinutesMs) {
+                const std::int64_t untilMs = upTo(reach.tenMinutesToMs);
+                Accumulate(m, *unit, SelectTenMinutes, cursorMs, untilMs, 600, grid, sums, RollupShare);
+                cursorMs = untilMs;
+            }
+            const std::int64_t minutesUntilMs =
+                upTo(grid.grainMs >= MinuteMs ? reach.minutesToMs : std::min(reach.samplesFromMs, reach.minutesToMs));
+            Accumulate(m, *unit, SelectMinutes, cursorMs, minutesUntilMs, 60, grid, sums, RollupShare);
+            Accumulate(m, *unit, "SELECT t, flags, sats, cno, drift FROM sample WHERE unit = ?1 AND t >= ?2 AND t < ?3",
+                       minutesUntilMs, toMs, 1, grid, sums, SampleShare);
+        }
+    } catch (const sql::SqlError&) {
+        return std::nullopt;
+    }
+    return ColumnsOf(grid, sums);
+}
+
+std::optional<Summary> Store::summary(const std::u16string& serial, std::int64_t fromMs, std::int64_t toMs) const
+{
+    const auto whole = columns(serial, fromMs, toMs, 1);
+    const auto events = this->events(serial, fromMs, toMs);
+    if (!whole || !events)
+        return std::nullopt;
     Summary s;
     s.fromMs = fromMs;
     s.toMs = toMs;
-    const Column whole = columns(serial, fromMs, toMs, 1).front();
-    const std::int64_t seconds = (toMs - fromMs + 500) / 1000;
-    s.secondsRecorded = std::max<std::int64_t>(seconds - whole.secondsAbsent, 0);
+    const Column& column = whole->front();
+    const std::int64_t seconds = SecondsOf(column.startMs, column.endMs);
+    s.secondsRecorded = std::max<std::int64_t>(seconds - column.secondsAbsent, 0);
     if (s.secondsRecorded > 0)
-        s.lockedPercent = 100.0 * whole.secondsLocked / static_cast<double>(s.secondsRecorded);
-    for (const Event& e : events(serial, fromMs, toMs)) {
+        s.lockedPercent = 100.0 * column.secondsLocked / static_cast<double>(s.secondsRecorded);
+    for (const Event& e : *events) {
         if (e.kind == EventKind::SignalLost) {
-            s.losses += e.count;
+            s.losses = static_cast<int>(std::min<std::int64_t>(std::int64_t{s.losses} + e.count, std::numeric_limits<int>::max()));
             s.lastLossUtcMs = std::max(s.lastLossUtcMs.value_or(e.lastMs), e.lastMs);
         } else if (e.kind == EventKind::SignalRegained) {
             s.longestLossMs = std::max(s.longestLossMs, e.longestMs);
@@ -224,24 +310,30 @@ Summary Store::summary(const std::u16string& serial, std::int64_t fromMs, std::i
     return s;
 }
 
-void Store::forEachSample(const std::u16string& serial, std::int64_t fromMs, std::int64_t toMs,
+bool Store::forEachSample(const std::u16string& serial, std::int64_t fromMs, std::int64_t toMs,
                           const std::function<bool(const Sample&)>& callback) const
 {
     Impl& m = *impl_;
     if (!m.readable())
-        return;
+        return false;
     try {
         const auto unit = m.unitId(serial, false);
         if (!unit)
-            return;
-        auto& select = m.statement(schema::SelectSamples);
+            return true;
+        auto& select = m.statement(schema::SelectSamples(m.version));
         select.bind(1, *unit).bind(2, fromMs).bind(3, toMs);
-        while (select.step())
-            if (!callback(schema::SampleFromRow(select, 0))) {
+        while (select.step()) {
+            const auto sample = schema::SampleFromRow(select, 0);
+            if (!sample) {
+                m.skipped();
+            } else if (!callback(*sample)) {
                 select.reset();
-                return;
+                return true;
             }
+        }
+        return true;
     } catch (const sql::SqlError&) {
+        return false;
     }
 }
 

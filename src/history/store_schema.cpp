@@ -35,6 +35,8 @@ constexpr const char* Steps[] = {
     "CREATE INDEX event_by_kind ON event(unit, kind, t);"
     "CREATE TABLE lease(unit INTEGER PRIMARY KEY, owner INTEGER NOT NULL, pid INTEGER NOT NULL,"
     " renewed INTEGER NOT NULL);",
+    // 1 -> 2: the receiver's clock bias (ns), beside its drift.
+    "ALTER TABLE sample ADD COLUMN bias INTEGER;",
 };
 
 std::optional<double> Unscaled(const sql::Statement& row, int column, double scale)
@@ -45,6 +47,16 @@ std::optional<double> Unscaled(const sql::Statement& row, int column, double sca
 }
 
 }  // namespace
+
+const char* SelectSamples(int version)
+{
+    // A store opened read-only is never migrated: one of schema 1 has no bias column.
+    if (version < 2)
+        return "SELECT t, flags, sats, cno, drift, lat, lon, alt, freq, NULL FROM sample"
+               " WHERE unit = ?1 AND t >= ?2 AND t < ?3 ORDER BY t";
+    return "SELECT t, flags, sats, cno, drift, lat, lon, alt, freq, bias FROM sample"
+           " WHERE unit = ?1 AND t >= ?2 AND t < ?3 ORDER BY t";
+}
 
 void Migrate(sql::Database& db, int version)
 {
@@ -84,10 +96,14 @@ std::optional<std::int64_t> Scaled(const std::optional<double>& value, double sc
     return static_cast<std::int64_t>(std::llround(*value * scale));
 }
 
-Sample SampleFromRow(const sql::Statement& row, int first)
+std::optional<Sample> SampleFromRow(const sql::Statement& row, int first)
 {
     Sample s;
     s.utcMs = row.int64(first);
+    if (!SaneTime(s.utcMs))
+        return std::nullopt;
+    if (!row.isNull(first + 2) && (row.int64(first + 2) < 0 || row.int64(first + 2) > 255))
+        return std::nullopt;
     const std::int64_t flags = row.int64(first + 1);
     s.antennaOk = flags & FlagAntennaOk;
     s.signalOk = flags & FlagSignalOk;
@@ -105,6 +121,8 @@ Sample SampleFromRow(const sql::Statement& row, int first)
         s.fll = (flags & FlagFll) != 0;
         s.frequencyHz = Unscaled(row, first + 8, FrequencyScale);
     }
+    if (!row.isNull(first + 9))
+        s.biasNs = row.int64(first + 9);
     return s;
 }
 

@@ -1,5 +1,5 @@
 // The store's schema as numbered migrations, and how a sample is laid into a row: integers in fixed
-// units (C/N0 in 0.1 dB-Hz, drift in 0.001 ns/s, position in 1e-7 degree and mm, frequency in mHz), so
+// units (C/N0 in 0.1 dB-Hz, drift in 0.001 ns/s, bias in ns, position in 1e-7 degree and mm, frequency in mHz), so
 // a row stays small.
 #pragma once
 
@@ -11,13 +11,21 @@
 
 namespace history::schema {
 
-inline constexpr int CurrentVersion = 1;
+inline constexpr int CurrentVersion = 2;
 
 // Brings a store of `version` (0: new, empty) to CurrentVersion, one numbered step at a time, in the
 // caller's transaction.
 void Migrate(sql::Database& db, int version);
 
-// Sample flag bits.
+// Times (and durations) read back are taken only from the start of 1970 to the end of 9999: a row
+// beyond is damage, skipped, and no arithmetic on it can overflow.
+inline constexpr std::int64_t MaxTimeMs = 253402300799999;
+constexpr bool SaneTime(std::int64_t t)
+{
+    return t >= 0 && t <= MaxTimeMs;
+}
+
+// Sample flag bits; the SQL that tests them has them bound, never written out.
 inline constexpr std::int64_t FlagAntennaOk = 1;
 inline constexpr std::int64_t FlagSignalOk = 2;
 inline constexpr std::int64_t FlagFixValid = 4;
@@ -35,9 +43,9 @@ inline constexpr double FrequencyScale = 1000;
 
 std::int64_t SampleFlags(const Sample& sample);
 std::optional<std::int64_t> Scaled(const std::optional<double>& value, double scale);
-// The samples of a unit in [?2, ?3), in time order, and a row of it back into a sample.
-inline constexpr const char* SelectSamples = "SELECT t, flags, sats, cno, drift, lat, lon, alt, freq FROM sample"
-                                             " WHERE unit = ?1 AND t >= ?2 AND t < ?3 ORDER BY t";
-Sample SampleFromRow(const sql::Statement& row, int first);
+// The samples of a unit in [?2, ?3), in time order, from a store of schema `version`, and a row of it
+// back into a sample; nullopt for a row out of range.
+const char* SelectSamples(int version);
+std::optional<Sample> SampleFromRow(const sql::Statement& row, int first);
 
 }  // namespace history::schema

@@ -115,8 +115,8 @@ ColumnLayout ShownLayout(const frmHistory& form)
     std::int64_t firstKeptMs = nowMs;
     if (ChosenSpan(form) == SpanChoice::All && !form.serial.empty()) {
         const auto events = form.shown->events(form.serial, 0, nowMs);
-        if (!events.empty())
-            firstKeptMs = events.front().utcMs;
+        if (events && !events->empty())
+            firstKeptMs = events->front().utcMs;
     }
     return LayOutColumns(ChosenSpan(form), nowMs, firstKeptMs, PlotColumns);
 }
@@ -148,13 +148,15 @@ std::vector<history::Column> ReadColumns(frmHistory& form, const ColumnLayout& l
     if (regridded) {
         settled.store = form.shown;
         settled.serial = form.serial;
-        settled.columns = form.shown->columns(form.serial, layout.fromMs, previousStartMs, PlotColumns - 2);
+        // A failed read leaves none: read again at the next refresh.
+        settled.columns = form.shown->columns(form.serial, layout.fromMs, previousStartMs, PlotColumns - 2)
+                              .value_or(std::vector<history::Column>{});
     }
     settled.layout = layout;
     std::vector<history::Column> columns = settled.columns;
     for (const auto& [fromMs, toMs] : {std::pair{previousStartMs, layout.lastStartMs}, std::pair{layout.lastStartMs, layout.nowMs}}) {
-        const auto live = form.shown->columns(form.serial, fromMs, toMs, 1);
-        columns.insert(columns.end(), live.begin(), live.end());
+        if (const auto live = form.shown->columns(form.serial, fromMs, toMs, 1))
+            columns.insert(columns.end(), live->begin(), live->end());
     }
     return columns;
 }
@@ -193,6 +195,7 @@ void Redraw(frmHistory& form)
     bool regridded = form.zoom.has_value();
     if (unitShown)
         columns = form.zoom ? form.shown->columns(form.serial, layout.fromMs, layout.endMs(), PlotColumns)
+                                  .value_or(std::vector<history::Column>{})
                             : ReadColumns(form, layout, regridded);
 
     std::vector<ui::Color> band;
@@ -222,11 +225,11 @@ void Redraw(frmHistory& form)
     if (unitShown) {
         const std::int64_t fromMs = form.zoom ? layout.fromMs : layout.nowMs - layout.lengthMs;
         const std::int64_t toMs = form.zoom ? layout.endMs() : layout.nowMs;
-        const auto events = form.shown->events(form.serial, fromMs, toMs);
+        const auto events = form.shown->events(form.serial, fromMs, toMs).value_or(std::vector<history::Event>{});
         // A month's summary reads every minute of it: read again as the grid moves on or an event comes,
         // its "ago" told afresh at every refresh.
         if (regridded || events.size() != form.settled.eventCount) {
-            form.settled.summary = form.shown->summary(form.serial, fromMs, toMs);
+            form.settled.summary = form.shown->summary(form.serial, fromMs, toMs).value_or(history::Summary{});
             form.settled.eventCount = events.size();
         }
         form.Summary.Caption(history::SummaryText(form.settled.summary, form.zoom ? form.clock() : layout.nowMs));

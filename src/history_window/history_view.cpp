@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "text/utc_text.h"
+
 namespace history_window {
 
 std::int64_t SpanLengthMs(SpanChoice span)
@@ -201,25 +203,6 @@ std::string ScaleText(double value)
 
 namespace {
 
-struct CivilTime {
-    int year;
-    unsigned month, day;
-    int hour, minute, second;
-};
-
-CivilTime Civil(std::int64_t utcMs)
-{
-    using namespace std::chrono;
-    const milliseconds ms(utcMs);
-    const sys_seconds seconds{floor<std::chrono::seconds>(ms)};
-    const auto day = floor<days>(seconds);
-    const year_month_day date{day};
-    const hh_mm_ss time{seconds - day};
-    return {static_cast<int>(date.year()), static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-            static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
-            static_cast<int>(time.seconds().count())};
-}
-
 std::string Upper(std::string text)
 {
     if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
@@ -234,13 +217,14 @@ std::int64_t FloorTo(std::int64_t value, std::int64_t step)
 
 }  // namespace
 
+// The one spelling, "2026-12-25T11:05:00.000Z", as the main window writes a time.
 std::string UtcText(std::int64_t utcMs)
 {
-    const CivilTime t = Civil(utcMs);
-    char text[48];
-    std::snprintf(text, sizeof text, "%04d.%02u.%02u %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                  t.second);
-    return text;
+    std::string shown = text::UtcText(utcMs).substr(0, 19);  // to the second
+    shown[4] = '.';
+    shown[7] = '.';
+    shown[10] = ' ';
+    return shown;
 }
 
 std::vector<TimeTick> TimeTicks(const ColumnLayout& layout, int columns, std::size_t most)
@@ -261,13 +245,9 @@ std::vector<TimeTick> TimeTicks(const ColumnLayout& layout, int columns, std::si
         }
     std::vector<TimeTick> ticks;
     for (std::int64_t at = FloorTo(fromMs, step) + (fromMs % step == 0 ? 0 : step); at < endMs; at += step) {
-        const CivilTime t = Civil(at);
-        char text[32];
-        if (at % DayMs == 0)
-            std::snprintf(text, sizeof text, "%04d.%02u.%02u", t.year, t.month, t.day);
-        else
-            std::snprintf(text, sizeof text, "%02d:%02d", t.hour, t.minute);
-        ticks.push_back({static_cast<int>((at - fromMs) / layout.columnMs), text});
+        const std::string when = UtcText(at);
+        ticks.push_back({static_cast<int>((at - fromMs) / layout.columnMs),
+                         at % DayMs == 0 ? when.substr(0, 10) : when.substr(11, 5)});
     }
     return ticks;
 }
@@ -288,6 +268,7 @@ std::string EventWords(history::EventKind kind)
     case EventKind::FactoryReset: return "Factory reset";
     case EventKind::FirmwareRefused: return "Firmware refused";
     case EventKind::ClockSet: return "Computer clock set";
+    case EventKind::RecordingResumed: return "Recording resumed";
     }
     return history::EventKindName(kind);
 }

@@ -2,40 +2,9 @@
 
 #include <cstdio>
 
+#include "text/utc_text.h"
+
 namespace monitor {
-
-namespace {
-
-// Days since 1970-01-01 to a civil date (proleptic Gregorian).
-void CivilFromDays(std::int64_t days, int& year, unsigned& month, unsigned& day)
-{
-    days += 719468;
-    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const auto doe = static_cast<unsigned>(days - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    day = doy - (153 * mp + 2) / 5 + 1;
-    month = mp < 10 ? mp + 3 : mp - 9;
-    year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
-}
-
-}  // namespace
-
-std::string UtcText(std::int64_t utcMs)
-{
-    const std::int64_t ms = ((utcMs % 1000) + 1000) % 1000;
-    const std::int64_t seconds = (utcMs - ms) / 1000;
-    const std::int64_t secondOfDay = ((seconds % 86400) + 86400) % 86400;
-    int year = 0;
-    unsigned month = 0, day = 0;
-    CivilFromDays((seconds - secondOfDay) / 86400, year, month, day);
-    char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", year, month, day,
-                  static_cast<int>(secondOfDay / 3600), static_cast<int>(secondOfDay / 60 % 60),
-                  static_cast<int>(secondOfDay % 60), static_cast<int>(ms));
-    return text;
-}
 
 EnvironmentVariables EventEnvironment(const UnitEvent& event)
 {
@@ -43,7 +12,7 @@ EnvironmentVariables EventEnvironment(const UnitEvent& event)
     std::snprintf(duration, sizeof duration, "%.3f", static_cast<double>(event.durationMs) / 1000.0);
     return {{"TEMPRAVOX_SERIAL", event.serial},
             {"TEMPRAVOX_EVENT", event.kind},
-            {"TEMPRAVOX_TIME", UtcText(event.utcMs)},
+            {"TEMPRAVOX_TIME", text::UtcText(event.utcMs)},
             {"TEMPRAVOX_DETAIL", event.detail},
             {"TEMPRAVOX_DURATION", duration}};
 }

@@ -29,8 +29,6 @@ struct EventCommandOptions {
 
 // The event's variables: its time as ISO 8601 UTC with milliseconds, its duration in seconds.
 EnvironmentVariables EventEnvironment(const UnitEvent& event);
-// "2024-02-29T00:00:01.000Z"
-std::string UtcText(std::int64_t utcMs);
 
 class EventCommands {
 public:

@@ -81,12 +81,11 @@ public:
             return false;
         if (!unit)
             return true;
-        store_->forEachSample(*unit, fromMs, toMs, [&](const history::Sample& s) {
+        return store_->forEachSample(*unit, fromMs, toMs, [&](const history::Sample& s) {
             out.push_back({s.utcMs, s.locked(), s.antennaOk, s.signalOk, s.fixValid, s.satellitesUsed, s.cnoDbHz,
                            s.driftNsPerS, s.outputOn, s.frequencyHz});
             return out.size() < limit;
         });
-        return true;
     }
 
     bool events(const std::string& serial, std::int64_t fromMs, std::int64_t toMs,
@@ -96,9 +95,13 @@ public:
         const std::optional<std::u16string> unit = find(serial);
         if (!store_)
             return false;
-        if (unit)
-            for (const history::Event& event : store_->events(*unit, fromMs, toMs))
-                out.push_back(EventOf(*unit, event));
+        if (!unit)
+            return true;
+        const auto events = store_->events(*unit, fromMs, toMs);
+        if (!events)
+            return false;
+        for (const history::Event& event : *events)
+            out.push_back(EventOf(*unit, event));
         return true;
     }
 
@@ -113,7 +116,7 @@ private:
             store_.reset();
             return std::nullopt;
         }
-        for (const std::u16string& unit : store_->units())
+        for (const std::u16string& unit : store_->units().value_or(std::vector<std::u16string>{}))
             if (unit::Utf8(unit) == serial)
                 return unit;
         return std::nullopt;

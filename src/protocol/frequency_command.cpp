@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "ui/number_text.h"
+#include "text/number_text.h"
 
 namespace protocol {
 
@@ -16,7 +16,7 @@ std::optional<std::uint32_t> WholeHertz(double value)
 {
     if (!(value >= WholeHertzMin && value <= WholeHertzMax))
         return std::nullopt;
-    const double whole = ui::RoundHalfEven(value);
+    const double whole = text::RoundHalfEven(value);
     if (whole != value)
         return std::nullopt;
     return static_cast<std::uint32_t>(whole);
@@ -34,7 +34,7 @@ struct FractionalFrequency {
 FractionalFrequency EncodeFractional(double x)
 {
     const double whole = std::floor(x);
-    const double fraction = ui::RoundHalfEven((x - whole) * TwoPow32);
+    const double fraction = text::RoundHalfEven((x - whole) * TwoPow32);
     FractionalFrequency encoded{static_cast<std::uint32_t>(whole), 0};
     if (fraction >= TwoPow32)
         ++encoded.wholeHertz;

@@ -1,6 +1,6 @@
 #include "protocol/setting_names.h"
 
-#include "ui/number_text.h"
+#include "text/number_text.h"
 
 namespace protocol {
 
@@ -23,7 +23,7 @@ std::optional<std::string> DynamicModelName(std::uint8_t code)
 
 std::string HertzText(double hertz)
 {
-    return ui::FormatShortest(hertz, '.');
+    return text::FormatShortest(hertz, '.');
 }
 
 }  // namespace protocol

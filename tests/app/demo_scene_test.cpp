@@ -48,7 +48,9 @@ TEST(DemoScene, TheStorysUnitStaysOpenOverTheReplugsAndGoesOnFromItsStory)
     form.userClose();  // the window's recorder commits what it holds
 
     const history::Store& store = history.store();
-    for (const history::Event& event : store.events(demo::StorySerial, StoryEndMs + 1, nowMs()))
+    const auto live = store.events(demo::StorySerial, StoryEndMs + 1, nowMs());
+    ASSERT_TRUE(live);
+    for (const history::Event& event : *live)
         EXPECT_NE(event.kind, history::EventKind::UnitGone) << "the story's unit is never unplugged live";
 
     Range storyDrift, storyCno, liveDrift, liveCno;
@@ -71,7 +73,7 @@ TEST(DemoScene, TheStorysUnitStaysOpenOverTheReplugsAndGoesOnFromItsStory)
     EXPECT_LE(liveDrift.high, storyDrift.high);
     EXPECT_GE(liveCno.low, storyCno.low - 1) << "C/N0 in the recorded range";
     EXPECT_LE(liveCno.high, storyCno.high + 1);
-    const auto settings = store.events(demo::StorySerial, 0, StoryEndMs);
+    const std::vector<history::Event> settings = store.events(demo::StorySerial, 0, StoryEndMs).value();
     const auto lastSetting = std::find_if(settings.rbegin(), settings.rend(), [](const history::Event& event) {
         return event.kind == history::EventKind::SettingChanged;
     });

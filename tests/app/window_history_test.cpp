@@ -54,7 +54,7 @@ TEST(WindowHistory, RecordsWhatTheWindowDoesWhileAUnitIsOpen)
     }
     EXPECT_EQ(history.recorder(), nullptr);
 
-    const auto events = history.store().events(u"WIN-1", BusStartMs, BusStartMs + 3600 * 1000);
+    const auto events = history.store().events(u"WIN-1", BusStartMs, BusStartMs + 3600 * 1000).value();
     std::vector<std::string> seen;
     for (const history::Event& e : events) {
         seen.push_back(std::string(history::EventKindName(e.kind)) + (e.detail.empty() ? "" : " " + e.detail));
@@ -140,7 +140,7 @@ TEST(WindowHistory, LeavesToTheMonitorAUnitItRecords)
         if (c.monitorStore) {
             system.emplace(systemPath);
             if (c.monitorUntilMs < 0) {
-                ASSERT_TRUE(system->claim(u"WIN-3", 7, BusStartMs - history::LeaseTimeoutMs - 5000));
+                ASSERT_TRUE(system->claim(u"WIN-3", 7, BusStartMs - history::LeaseTimeoutMs - 5000).held);
             } else {
                 monitor.emplace(*system, u"WIN-3", "monitor", clock);
                 monitor->opened();
@@ -172,7 +172,8 @@ TEST(WindowHistory, LeavesToTheMonitorAUnitItRecords)
         EXPECT_GE(samples, c.minSamples);
         EXPECT_LE(samples, c.maxSamples);
         std::vector<std::string> kinds;
-        for (const history::Event& e : history.store().events(u"WIN-3", 0, nowMs))
+        const auto recorded = history.store().events(u"WIN-3", 0, nowMs).value();
+        for (const history::Event& e : recorded)
             kinds.emplace_back(history::EventKindName(e.kind));
         ASSERT_FALSE(kinds.empty());
         EXPECT_EQ(kinds.front(), c.recordedFromOpening ? "unit-opened" : "setting-changed");
@@ -184,7 +185,7 @@ TEST(WindowHistory, LeavesToTheMonitorAUnitItRecords)
         EXPECT_EQ(&link.storeFor(u"WIN-3"), &expected);
         EXPECT_EQ(link.window().shown, &expected);
         std::vector<ui::ListView::Row> rows;
-        const auto events = expected.events(u"WIN-3", 0, nowMs);
+        const auto events = expected.events(u"WIN-3", 0, nowMs).value();
         for (auto it = events.rbegin(); it != events.rend(); ++it)
             rows.push_back(history_window::EventRow(*it));
         EXPECT_EQ(link.window().Events.rows(), rows);

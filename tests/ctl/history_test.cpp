@@ -144,30 +144,4 @@ TEST_F(HistoryCommands, TheSwitchTurnsRecordingOffAndDeletes)
     EXPECT_EQ(run({"history", "--recording", "on"}).status, ctl::ExitOk);
 }
 
-TEST(ParseWhen, SpansBackFromNowAndUtcDates)
-{
-    constexpr std::int64_t Now = BusStartMs + 12 * 3600 * 1000;
-    const struct {
-        const char* text;
-        std::optional<std::int64_t> ms;
-    } cases[] = {
-        {"24h", Now - 24 * 3600 * 1000LL},
-        {"7d", Now - 7 * 86400 * 1000LL},
-        {"90m", Now - 90 * 60 * 1000LL},
-        {"30s", Now - 30 * 1000LL},
-        {"2026-12-01", BusStartMs},
-        {"2026-12-01T10:00", BusStartMs + 10 * 3600 * 1000LL},
-        {"2026-12-01T10:00:30", BusStartMs + (10 * 3600 + 30) * 1000LL},
-        {"", std::nullopt},
-        {"h", std::nullopt},
-        {"7x", std::nullopt},
-        {"-1d", std::nullopt},
-        {"2026-13-01", std::nullopt},
-        {"2026-12-01T25:00", std::nullopt},
-        {"2026-12-01 junk", std::nullopt},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(ctl::ParseWhen(c.text, Now), c.ms) << c.text;
-}
-
 }  // namespace

@@ -41,6 +41,7 @@ struct Driver {
         s.latitudeDeg = 47.3769;
         s.longitudeDeg = 8.5417;
         s.altitudeMslM = 408;
+        s.clockBiasNs = 250'000 + 42 * ((nowMs - DayOneMs) / SecondMs);
         s.clockDriftNsPerS = 42;
         std::vector<unit::SatelliteValue> sats;
         for (int i = 0; i < satellites; ++i)

@@ -113,7 +113,7 @@ TEST_F(RecordedWeek, EveryEventWithItsTimeDurationAndCount)
         {day7 + 20 * SecondMs, EventKind::FixRegained, 20 * SecondMs, 1},
         {endMs, EventKind::UnitGone, 0, 1},
     };
-    const auto events = store->events(Serial, DayOneMs, endMs + 1);
+    const auto events = store->events(Serial, DayOneMs, endMs + 1).value();
     ASSERT_EQ(events.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(testing::Message() << "event " << i << " " << history::EventKindName(expected[i].kind));
@@ -133,7 +133,7 @@ TEST_F(RecordedWeek, EveryEventWithItsTimeDurationAndCount)
 
 TEST_F(RecordedWeek, SummaryOfTheSpan)
 {
-    const history::Summary s = store->summary(Serial, DayOneMs, endMs);
+    const history::Summary s = store->summary(Serial, DayOneMs, endMs).value();
     EXPECT_EQ(s.losses, 1 + 1 + 1 + 1800);
     EXPECT_EQ(s.longestLossMs, 41 * SecondMs);
     EXPECT_EQ(s.lastLossUtcMs, DayOneMs + 6 * DayMs + HourMs - 2 * SecondMs);
@@ -159,7 +159,7 @@ TEST_F(RecordedWeek, SamplesKeptSevenDaysRollupsLonger)
     EXPECT_GE(first, endMs - history::SampleRetentionMs - HourMs);
     EXPECT_EQ(count, (previous - first) / SecondMs + 1 - 10 * 60);  // no gap but the unplug
     // The first day is still there, from its rollups: a column per hour, all present and locked.
-    const auto day1 = store->columns(Serial, DayOneMs, DayOneMs + DayMs, 24);
+    const auto day1 = store->columns(Serial, DayOneMs, DayOneMs + DayMs, 24).value();
     for (const history::Column& c : day1) {
         EXPECT_EQ(c.secondsAbsent, 0);
         EXPECT_EQ(c.secondsLocked, 3600);
@@ -172,8 +172,8 @@ TEST_F(RecordedWeek, RollupsAgreeWithSamplesAndHideNoSecond)
 {
     // Day 4 (the antenna fault), in minutes from the rollups and in half minutes from the samples.
     const std::int64_t from = DayOneMs + 4 * DayMs;
-    const auto minutes = store->columns(Serial, from, from + DayMs, 1440);
-    const auto halves = store->columns(Serial, from, from + DayMs, 2880);
+    const auto minutes = store->columns(Serial, from, from + DayMs, 1440).value();
+    const auto halves = store->columns(Serial, from, from + DayMs, 2880).value();
     ASSERT_EQ(minutes.size(), 1440u);
     ASSERT_EQ(halves.size(), 2880u);
     for (std::size_t i = 0; i < minutes.size(); ++i) {
@@ -189,7 +189,7 @@ TEST_F(RecordedWeek, RollupsAgreeWithSamplesAndHideNoSecond)
         EXPECT_EQ(m.cno.count, a.cno.count + b.cno.count) << i;
     }
     // Ten-minute columns (from the ten-minute rollups) add up to the minute columns within them.
-    const auto tens = store->columns(Serial, from, from + DayMs, 144);
+    const auto tens = store->columns(Serial, from, from + DayMs, 144).value();
     for (std::size_t i = 0; i < tens.size(); ++i) {
         int locked = 0, lost = 0, antenna = 0;
         for (std::size_t k = 10 * i; k < 10 * i + 10; ++k) {
@@ -202,7 +202,7 @@ TEST_F(RecordedWeek, RollupsAgreeWithSamplesAndHideNoSecond)
         EXPECT_EQ(tens[i].secondsAntennaFault, antenna) << i;
     }
     // The whole week in 800 columns: the one-second glitch of day 2 still shows.
-    const auto week = store->columns(Serial, DayOneMs, DayOneMs + 7 * DayMs, 800);
+    const auto week = store->columns(Serial, DayOneMs, DayOneMs + 7 * DayMs, 800).value();
     const std::int64_t glitch = DayOneMs + 2 * DayMs + 3 * HourMs;
     const auto holding = std::find_if(week.begin(), week.end(),
                                       [&](const history::Column& c) { return c.startMs <= glitch && glitch < c.endMs; });
@@ -243,7 +243,7 @@ TEST(Recorder, OnTheSimulatedUnitThroughItsSession)
     EXPECT_GE(samples, 29);
     EXPECT_LE(samples, 31);
     EXPECT_GT(withSatellites, 20);
-    EXPECT_EQ(store.units(), std::vector<std::u16string>{u"SIM-1"});
+    EXPECT_EQ(store.units().value(), std::vector<std::u16string>{u"SIM-1"});
 }
 
 }  // namespace

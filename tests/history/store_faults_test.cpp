@@ -162,7 +162,7 @@ TEST(StoreFaults, AStoreOfANewerSchemaIsLeftAsItIs)
     r.gone();
     EXPECT_EQ(r.health().state, history::HealthState::Off);
     EXPECT_EQ(ReadFile(path), before);
-    EXPECT_TRUE(store.units().empty());
+    EXPECT_EQ(store.units(), std::nullopt);
 }
 
 TEST(StoreFaults, NoSpacePausesRecordingWithOneNotice)
@@ -202,7 +202,7 @@ TEST(StoreFaults, NoPermissionPausesRecordingWithOneNotice)
     r.factoryReset("window");
     r.gone();
     EXPECT_EQ(Notices(store).size(), 1u);
-    EXPECT_TRUE(store.units().empty());
+    EXPECT_EQ(store.units(), std::nullopt);
 }
 
 TEST(StoreFaults, TwoProcessesWithOneUnitRecordItOnce)
@@ -240,11 +240,36 @@ TEST(StoreFaults, TwoProcessesWithOneUnitRecordItOnce)
     const auto samples = Samples(reader);
     EXPECT_EQ(static_cast<std::int64_t>(samples.size()), (samples.back().utcMs - samples.front().utcMs) / SecondMs + 1);
     EXPECT_GE(samples.size(), 170u);
-    const auto events = reader.events(Serial, 0, d.nowMs + 1);
+    const auto events = reader.events(Serial, 0, d.nowMs + 1).value();
     EXPECT_EQ(Count(events, history::EventKind::UnitOpened), 1);
     EXPECT_EQ(Count(events, history::EventKind::SignalLost), 1);
     EXPECT_EQ(Count(events, history::EventKind::SignalRegained), 1);
     EXPECT_EQ(Count(events, history::EventKind::UnitGone), 2);  // the window's, then the monitor's
+}
+
+TEST(StoreFaults, AReadThatFailsSaysSoAndAnUnknownUnitReadsEmpty)
+{
+    TempFolder folder("failed-read");
+    const std::string path = folder.file("history.sqlite");
+    history::Store store(path);
+    Driver d;
+    history::Recorder r(store, Serial, "window", d.clock());
+    r.opened();
+    d.seconds(r, 30);
+    r.gone();
+    const std::int64_t toMs = d.nowMs + 1;
+    EXPECT_TRUE(store.events(u"OTHER", 0, toMs).value().empty());
+    EXPECT_EQ(store.columns(u"OTHER", 0, toMs, 3).value().size(), 3u);
+    EXPECT_TRUE(store.forEachSample(u"OTHER", 0, toMs, [](const history::Sample&) { return true; }));
+    {
+        history::sql::Database other(path, history::sql::Database::Mode::ReadWriteCreate);
+        other.exec("DROP TABLE sample; DROP TABLE minute; DROP TABLE tenminute; DROP TABLE event");
+    }
+    EXPECT_EQ(store.units().value(), std::vector<std::u16string>{Serial});
+    EXPECT_FALSE(store.events(Serial, 0, toMs));
+    EXPECT_FALSE(store.columns(Serial, 0, toMs, 3));
+    EXPECT_FALSE(store.summary(Serial, 0, toMs));
+    EXPECT_FALSE(store.forEachSample(Serial, 0, toMs, [](const history::Sample&) { return true; }));
 }
 
 TEST(StoreFaults, AnEmptyDatabaseIsMigratedToTheSchema)
@@ -255,10 +280,51 @@ TEST(StoreFaults, AnEmptyDatabaseIsMigratedToTheSchema)
     history::Store store(path);
     EXPECT_EQ(store.health().state, history::HealthState::Ok);
     history::sql::Database db(path, history::sql::Database::Mode::ReadOnly);
-    EXPECT_EQ(db.scalar("PRAGMA user_version"), 1);
+    EXPECT_EQ(db.scalar("PRAGMA user_version"), 2);
     EXPECT_EQ(db.scalar("SELECT count(*) FROM sqlite_master WHERE name IN ('sample', 'minute', 'tenminute', 'event',"
                         " 'unit', 'lease')"),
               6);
+}
+
+TEST(StoreFaults, AStoreWithoutTheClockBiasIsReadAsItIsAndMigratedWhenWritten)
+{
+    TempFolder folder("bias");
+    const std::string path = folder.file("history.sqlite");
+    Driver d;
+    {
+        history::Store store(path);
+        history::Recorder r(store, Serial, "window", d.clock());
+        r.opened();
+        d.seconds(r, 20);
+        r.gone();
+        const auto samples = Samples(store);
+        ASSERT_EQ(samples.size(), 20u);
+        EXPECT_EQ(samples[0].biasNs, 250'000 + 42 * 0);  // the solution of the sample's own second
+        EXPECT_EQ(samples[19].biasNs, 250'000 + 42 * 19);
+    }
+    {
+        // The store as the first schema had it.
+        history::sql::Database db(path, history::sql::Database::Mode::ReadWriteCreate);
+        db.exec("ALTER TABLE sample DROP COLUMN bias; PRAGMA user_version = 1");
+    }
+    {
+        const history::Store reader(path, {.readOnly = true});
+        const auto samples = Samples(reader);
+        ASSERT_EQ(samples.size(), 20u);
+        EXPECT_FALSE(samples[0].biasNs);
+        EXPECT_EQ(samples[0].driftNsPerS, 42);
+    }
+    history::Store store(path);
+    history::Recorder r(store, Serial, "window", d.clock());
+    r.opened();
+    d.seconds(r, 5);
+    r.gone();
+    const auto samples = Samples(store);
+    ASSERT_EQ(samples.size(), 25u);
+    EXPECT_FALSE(samples[19].biasNs);
+    EXPECT_TRUE(samples[20].biasNs);
+    history::sql::Database db(path, history::sql::Database::Mode::ReadOnly);
+    EXPECT_EQ(db.scalar("PRAGMA user_version"), 2);
 }
 
 TEST(RecordingSwitch, OffDeletesWhatWasKeptAndStaysOff)
@@ -274,7 +340,7 @@ TEST(RecordingSwitch, OffDeletesWhatWasKeptAndStaysOff)
         r.gone();
         ASSERT_EQ(Samples(store).size(), 30u);
         store.setRecordingEnabled(false);
-        EXPECT_TRUE(store.units().empty());
+        EXPECT_TRUE(store.units().value().empty());
     }
     history::Store store(path);
     EXPECT_FALSE(store.recordingEnabled());

@@ -118,7 +118,7 @@ TEST_F(HistoryWindowTest, EachSpanEndsNowAndListsItsEventsNewestFirst)
     EXPECT_EQ(eventNames(), (std::vector<std::string>{"Fix regained", "Signal regained", "Fix lost", "Signal lost"}))
         << "the loss half an hour ago, newest first";
     EXPECT_EQ(form.Events.rows().at(1).at(2), "12 s");
-    EXPECT_EQ(form.Summary.Caption(), history::SummaryText(store.summary(Serial, StoryEndMs - HourMs, StoryEndMs), StoryEndMs));
+    EXPECT_EQ(form.Summary.Caption(), history::SummaryText(store.summary(Serial, StoryEndMs - HourMs, StoryEndMs).value(), StoryEndMs));
     EXPECT_NE(form.Summary.Caption().find("1 loss"), std::string::npos) << form.Summary.Caption();
 
     choose(SpanChoice::Week);
@@ -126,12 +126,12 @@ TEST_F(HistoryWindowTest, EachSpanEndsNowAndListsItsEventsNewestFirst)
     for (const char* expected : {"Setting changed", "Antenna fault", "Antenna fault cleared", "Unit unplugged", "Unit opened"})
         EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
     EXPECT_EQ(form.Summary.Caption(),
-              history::SummaryText(store.summary(Serial, StoryEndMs - 7 * 24 * HourMs, StoryEndMs), StoryEndMs));
+              history::SummaryText(store.summary(Serial, StoryEndMs - 7 * 24 * HourMs, StoryEndMs).value(), StoryEndMs));
     EXPECT_NE(form.Summary.Caption().find("last one 30 min ago"), std::string::npos) << form.Summary.Caption();
 
     choose(SpanChoice::All);
     const ColumnLayout all = ShownLayout(form);
-    const std::int64_t firstEventMs = store.events(Serial, 0, nowMs).front().utcMs;
+    const std::int64_t firstEventMs = store.events(Serial, 0, nowMs).value().front().utcMs;
     EXPECT_LE(all.fromMs, firstEventMs) << "from the first event kept";
     EXPECT_GT(all.fromMs + 2 * all.columnMs, firstEventMs) << "and not much further";
 
@@ -263,9 +263,9 @@ TEST_F(HistoryWindowTest, TheStorysHourlyBatchesRollUpAsTheirSamples)
     const std::int64_t from = marks.startMs - 5 * 60000;  // on whole ten minutes, as is the end
     const std::int64_t to = StoryEndMs + 5 * 60000;
     const int minuteCount = static_cast<int>((to - from) / 60000);
-    const auto minutes = store.columns(Serial, from, to, minuteCount);
-    const auto halves = store.columns(Serial, from, to, 2 * minuteCount);
-    const auto tens = store.columns(Serial, from, to, minuteCount / 10);
+    const auto minutes = store.columns(Serial, from, to, minuteCount).value();
+    const auto halves = store.columns(Serial, from, to, 2 * minuteCount).value();
+    const auto tens = store.columns(Serial, from, to, minuteCount / 10).value();
     ASSERT_EQ(halves.size(), 2 * minutes.size());
     ASSERT_EQ(10 * tens.size(), minutes.size());
     int recorded = 0;

@@ -1,7 +1,7 @@
 #include "open_unit.h"
 
 #include "protocol/hex.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 
 namespace settings_test {
 
@@ -63,7 +63,7 @@ void OpenUnit::open(std::uint16_t versionNumber, sim::UnitSettings settings)
     // The controls as the read-back and the control-state rules leave them. The focus is left nowhere,
     // so the tests see where the handlers put it.
     form->OUT1EN.setValueWithoutClick(settings.outputEnabled ? 1 : 0);
-    form->Out1Freq.Text(layout1 ? ui::FormatShortest(settings.frequencyHz + settings.frequencyFraction / 4294967296.0, '.')
+    form->Out1Freq.Text(layout1 ? text::FormatShortest(settings.frequencyHz + settings.frequencyFraction / 4294967296.0, '.')
                                 : std::to_string(settings.frequencyHz));
     form->Out1Freq.Enabled(settings.outputEnabled);
     form->FindFreq.Enabled(settings.outputEnabled);

@@ -31,7 +31,7 @@
 #include "protocol/dynamic_model.h"
 #include "sim/simulated_platform.h"
 #include "sim/simulated_receiver.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 
 namespace {
 
@@ -297,7 +297,7 @@ private:
         const std::uint8_t mask = held.gnssMask;
         const bool shown =
             form_.OUT1EN.Value() == (held.outputEnabled ? 1 : 0) &&
-            form_.Out1Freq.Text() == ui::FormatShortest(frequency, form_.runtime().DecimalSeparator) &&
+            form_.Out1Freq.Text() == text::FormatShortest(frequency, form_.runtime().DecimalSeparator) &&
             form_.FLL.Value() == (held.fll ? 1 : 0) && form_.Out_power.Value() == (held.lowPower ? 1 : 0) &&
             form_.GNSS_GPS.Value() == ((mask & protocol::GnssMaskGps) ? 1 : 0) &&
             form_.GNSS_SBAS.Value() == ((mask & protocol::GnssMaskSbas) ? 1 : 0) &&

@@ -1,10 +1,10 @@
-#include "ui/number_text.h"
+#include "text/number_text.h"
 
 #include <cctype>
 #include <charconv>
 #include <cmath>
 
-namespace ui {
+namespace text {
 
 double RoundHalfEven(double value)
 {
@@ -110,4 +110,4 @@ std::optional<double> ParseNumber(const std::string& text, char decimalSeparator
     return value;
 }
 
-}  // namespace ui
+}  // namespace text

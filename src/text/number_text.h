@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace ui {
+namespace text {
 
 // Nearest integer, ties to even.
 double RoundHalfEven(double value);
@@ -23,4 +23,4 @@ std::string FormatShortest(double value, char decimalSeparator);
 // digits), and its value is finite. Returns the value, or nothing.
 std::optional<double> ParseNumber(const std::string& text, char decimalSeparator);
 
-}  // namespace ui
+}  // namespace text

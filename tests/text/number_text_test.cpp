@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "ui/number_text.h"
+#include "text/number_text.h"
 
 namespace {
 
@@ -25,19 +25,19 @@ void expectConversions()
         {"1e", '.', std::nullopt}, {"abc", '.', std::nullopt}, {"123456789012345", '.', 123456789012345.0},
     };
     for (const Parse& p : parses)
-        EXPECT_EQ(ui::ParseNumber(p.text, p.separator), p.value) << p.text << " with " << p.separator;
+        EXPECT_EQ(text::ParseNumber(p.text, p.separator), p.value) << p.text << " with " << p.separator;
 
-    EXPECT_EQ(ui::FormatFixed(51.5, 2, '.'), "51.50");
-    EXPECT_EQ(ui::FormatFixed(51.5, 2, ','), "51,50");
-    EXPECT_EQ(ui::FormatFixed(-1.0, 6, '.'), "-1.000000");
-    EXPECT_EQ(ui::FormatFixed(408.0, 0, ','), "408");
+    EXPECT_EQ(text::FormatFixed(51.5, 2, '.'), "51.50");
+    EXPECT_EQ(text::FormatFixed(51.5, 2, ','), "51,50");
+    EXPECT_EQ(text::FormatFixed(-1.0, 6, '.'), "-1.000000");
+    EXPECT_EQ(text::FormatFixed(408.0, 0, ','), "408");
 
-    EXPECT_EQ(ui::FormatShortest(10000000.0, '.'), "10000000");
-    EXPECT_EQ(ui::FormatShortest(10000000.5, '.'), "10000000.5");
-    EXPECT_EQ(ui::FormatShortest(10000000.5, ','), "10000000,5");
-    EXPECT_EQ(ui::FormatShortest(-0.5, '.'), "-0.5");
-    EXPECT_EQ(ui::FormatShortest(0.1 + 0.2, '.'), "0.3");  // 15 significant digits
-    EXPECT_EQ(ui::FormatShortest(1600000000.5, '.'), "1600000000.5");
+    EXPECT_EQ(text::FormatShortest(10000000.0, '.'), "10000000");
+    EXPECT_EQ(text::FormatShortest(10000000.5, '.'), "10000000.5");
+    EXPECT_EQ(text::FormatShortest(10000000.5, ','), "10000000,5");
+    EXPECT_EQ(text::FormatShortest(-0.5, '.'), "-0.5");
+    EXPECT_EQ(text::FormatShortest(0.1 + 0.2, '.'), "0.3");  // 15 significant digits
+    EXPECT_EQ(text::FormatShortest(1600000000.5, '.'), "1600000000.5");
 }
 
 TEST(NumberText, FollowsTheSeparatorGiven) { expectConversions(); }
