@@ -60,7 +60,7 @@ frmHistory::frmHistory(ui::Form& owner, history::Store& store, history::Clock cl
       SpanLabel(*this, row("SpanLabel", "Span", 3250, 180, 450, 270)),
       Span(*this, row("Span", "", 3700, 120, 1300, 360, "The stretch of time shown, ending now")),
       Recording(*this, row("Recording", "Record history", 5150, 165, 1700, 270,
-                           "Keep a history of the open unit; turning it off deletes everything kept")),
+                           "Record the open unit; turning it off deletes the history kept of every unit")),
       ExportCsv(*this, row("ExportCsv", "Export CSV...", 6900, 120, 1300, 360, "Save the samples of the span shown")),
       ExportPicture(*this, row("ExportPicture", "Export picture...", 8300, 120, 1530, 360,
                                "Save the plots, the status band and the summary as a picture")),

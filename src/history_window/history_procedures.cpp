@@ -323,8 +323,9 @@ void Refresh_Timer(frmHistory& form)
 void Recording_Click(frmHistory& form)
 {
     const bool on = form.Recording.Value() == 1;
-    if (!on && !form.runtime().Confirm({"History", "Turning recording off stops recording and deletes the history "
-                                                    "kept of every unit.\r\nTurn recording off?"})) {
+    if (!on && !form.runtime().Confirm({"History", "Turning recording off deletes the history kept of every unit "
+                                                    "and records nothing more until it is turned on "
+                                                    "again.\r\nTurn recording off?"})) {
         form.Recording.setValueWithoutClick(1);
         return;
     }
