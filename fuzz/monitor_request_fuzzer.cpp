@@ -62,8 +62,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CountingHistory history;
     const monitor::Reply reply = monitor::HandleRequest(request, {[] { return Units(); }, &history});
     const int s = reply.status;
-    fuzz::check(s == 200 || s == 400 || s == 404 || s == 405 || s == 503);
-    fuzz::check((s == 405) == !reply.allow.empty());
+    fuzz::check(s == 200 || s == 400 || s == 404 || s == 405 || s == 414 || s == 503);
+    fuzz::check((s == 405) == !reply.headers.empty());
+    // A stream is drained as the server would, whatever it holds.
+    std::string piece;
+    for (monitor::StreamStep step = monitor::StreamStep::More; reply.stream && step == monitor::StreamStep::More;
+         piece.clear())
+        step = reply.stream(piece);
     fuzz::check(s == 200 || history.reads == 0);
     fuzz::check(!reply.contentType.empty());
     return 0;

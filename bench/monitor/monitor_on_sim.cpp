@@ -38,5 +38,5 @@ int main(int argc, char** argv)
         return std::chrono::duration_cast<std::chrono::microseconds>(
                    std::chrono::system_clock::now().time_since_epoch())
             .count();
-    }, stopRequested);
+    }, stopRequested, &std::cerr);
 }

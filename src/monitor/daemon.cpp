@@ -1,7 +1,9 @@
 #include "monitor/daemon.h"
 
 #include <algorithm>
+#include <ostream>
 
+#include "cli/command_line.h"
 #include "cli/stop_request.h"
 #include "monitor/input_wait.h"
 #include "monitor/metrics_text.h"
@@ -46,20 +48,23 @@ Daemon::Daemon(const Options& options, platform::Platform& os, Journal& journal,
 
 Daemon::~Daemon() { server_.stop(); }
 
-bool Daemon::start()
+bool Daemon::start(std::string& error)
 {
-    std::string error;
     if (!server_.start(options_.listen, error)) {
         journal_.write({Priority::Error, error, {}, {}});
         return false;
     }
-    journal_.write({Priority::Info,
-                    "serving on " + options_.listen.host + ":" + std::to_string(server_.port()) + ", history " +
-                        (options_.store.empty() ? std::string("off") : options_.store),
-                    {},
-                    {}});
+    journal_.write({Priority::Info, "serving on " + listening() + ", history " + storeText(), {}, {}});
     return true;
 }
+
+std::string Daemon::listening() const
+{
+    const bool v6 = options_.listen.host.find(':') != std::string::npos;
+    return (v6 ? "[" + options_.listen.host + "]" : options_.listen.host) + ":" + std::to_string(server_.port());
+}
+
+std::string Daemon::storeText() const { return options_.store.empty() ? std::string("off") : options_.store; }
 
 NextRound Daemon::step()
 {
@@ -138,14 +143,26 @@ void Daemon::writeTextfile(std::int64_t nowMs, const Snapshot& snapshot)
 }
 
 int RunDaemon(const Options& options, platform::Platform& os, Journal& journal, NowUs nowUs,
-              const std::function<bool()>& stopRequested)
+              const std::function<bool()>& stopRequested, std::ostream* console)
 {
     Daemon daemon(options, os, journal, std::move(nowUs));
-    if (!daemon.start())
-        return 1;
+    std::string error;
+    if (!daemon.start(error)) {
+        if (console)
+            *console << "tempravox-monitor: " << error << std::endl;
+        return ExitCannotServe;
+    }
     const std::intptr_t stop = cli::StopWaitable();
-    while (!stopRequested()) {
-        NextRound next = daemon.step();
+    NextRound next = daemon.step();
+    if (console) {
+        const std::size_t units = daemon.snapshot().units.size();
+        *console << "tempravox-monitor " << cli::ProgramVersion() << ": listening on " << daemon.listening()
+                 << ", store " << daemon.storeText() << ", " << units << (units == 1 ? " unit" : " units")
+                 << " found" << std::endl;
+    }
+    for (bool first = true; !stopRequested(); first = false) {
+        if (!first)
+            next = daemon.step();
         if (next.pauseMs == NextRound::NoLimit) {
             // Nothing open and the bus tells of changes: asleep until it does, or until the textfile is due.
             if (stop == -1)

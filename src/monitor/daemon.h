@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <ostream>
+#include <string>
 
 #include "monitor/event_commands.h"
 #include "monitor/fleet.h"
@@ -29,9 +31,11 @@ public:
     Daemon(const Daemon&) = delete;
     Daemon& operator=(const Daemon&) = delete;
 
-    // Starts the HTTP server; false (said in the journal) when it cannot listen.
-    bool start();
+    // Starts the HTTP server; false (`error`, also said in the journal) when it cannot listen.
+    bool start(std::string& error);
     std::uint16_t port() const { return server_.port(); }
+    std::string listening() const;  // "127.0.0.1:9528", "[::1]:9528"
+    std::string storeText() const;  // its path, or "off"
     // One round: the units read, the snapshot published, the textfile written when due. Returns what
     // to wait for before the next.
     NextRound step();
@@ -59,8 +63,12 @@ private:
     std::map<std::string, std::string> lastHealth_;  // by serial ("" the store): "state: reason"
 };
 
-// Runs until stopRequested; the exit status.
+// The exit status when the HTTP server cannot listen (or serve).
+inline constexpr int ExitCannotServe = 1;
+
+// Runs until stopRequested; the exit status. `console` (standard error when started by hand, nothing
+// when the journal is its output) gets one line at the start and the error that ends it.
 int RunDaemon(const Options& options, platform::Platform& os, Journal& journal, NowUs nowUs,
-              const std::function<bool()>& stopRequested);
+              const std::function<bool()>& stopRequested, std::ostream* console);
 
 }  // namespace monitor

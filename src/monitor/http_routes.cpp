@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <nlohmann/json.hpp>
+#include <memory>
 #include <optional>
 #include <sstream>
 
@@ -22,13 +23,15 @@ constexpr const char* HtmlType = "text/html; charset=utf-8";
 // Unix seconds the history API takes: from 1970 to beyond 2200.
 constexpr std::int64_t MaxUnixSeconds = 8'000'000'000;
 
-Reply Text(int status, std::string body) { return {status, PlainText, std::move(body) + "\n", {}}; }
+Reply Text(int status, std::string body) { return {status, PlainText, std::move(body) + "\n", {}, {}}; }
 
-std::string Json(const nlohmann::json& value)
+std::string Dump(const nlohmann::json& value)
 {
     // A serial a unit reported need not be valid UTF-8: what is not is replaced, never a failure.
-    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
+
+std::string Json(const nlohmann::json& value) { return Dump(value) + "\n"; }
 
 std::string Html(const std::string& text)
 {
@@ -98,7 +101,7 @@ Reply Units(const Snapshot& snapshot)
     nlohmann::json units = nlohmann::json::array();
     for (const UnitSnapshot& u : snapshot.units)
         units.push_back(UnitJson(u));
-    return {200, JsonType, Json(units), {}};
+    return {200, JsonType, Json(units), {}, {}};
 }
 
 Reply Landing(const Snapshot& snapshot)
@@ -119,7 +122,7 @@ Reply Landing(const Snapshot& snapshot)
              << "&amp;since=" << std::max<std::int64_t>(dayAgo, 0) << "\">last 24 h</a></td></tr>\n";
     }
     page << "</table></body></html>\n";
-    return {200, HtmlType, page.str(), {}};
+    return {200, HtmlType, page.str(), {}, {}};
 }
 
 std::string CsvNumber(const std::optional<double>& value)
@@ -131,6 +134,104 @@ std::string CsvNumber(const std::optional<double>& value)
     out << *value;
     return out.str();
 }
+
+void CsvRow(const HistorySample& s, std::string& out)
+{
+    out += std::to_string(s.utcMs / 1000) + ',' + (s.locked ? '1' : '0') + ',' + (s.antennaOk ? '1' : '0') + ',' +
+           (s.signalOk ? '1' : '0') + ',' + (s.fixValid ? '1' : '0') + ',' +
+           (s.satellitesUsed ? std::to_string(*s.satellitesUsed) : "") + ',' + CsvNumber(s.cnoDbHz) + ',' +
+           CsvNumber(s.driftNsPerS) + ',' + (s.outputOn ? std::to_string(*s.outputOn) : "") + ',' +
+           CsvNumber(s.frequencyHz) + '\n';
+}
+
+void JsonRow(const HistorySample& s, std::string& out)
+{
+    nlohmann::json row{{"time", s.utcMs / 1000},  {"locked", s.locked},   {"antenna_ok", s.antennaOk},
+                       {"signal_ok", s.signalOk}, {"fix_valid", s.fixValid}};
+    if (s.satellitesUsed)
+        row["satellites_used"] = *s.satellitesUsed;
+    if (s.cnoDbHz)
+        row["cno_dbhz"] = *s.cnoDbHz;
+    if (s.driftNsPerS)
+        row["drift_ns_per_s"] = *s.driftNsPerS;
+    if (s.outputOn)
+        row["output_on"] = *s.outputOn;
+    if (s.frequencyHz)
+        row["frequency_hz"] = *s.frequencyHz;
+    out += Dump(row);
+}
+
+// A span of any length, a page of samples at a time: what is held is one page, whatever the span.
+class HistoryStream {
+public:
+    HistoryStream(HistoryReader& reader, std::string serial, std::int64_t fromMs, std::int64_t toMs, bool csv)
+        : reader_(reader), serial_(std::move(serial)), fromMs_(fromMs), nextMs_(fromMs), toMs_(toMs), csv_(csv)
+    {
+    }
+
+    // The first page, read before the answer is given, so that a store that cannot be read is a 503.
+    bool readPage() { return reader_.samples(serial_, nextMs_, toMs_, HistoryPageSamples, page_); }
+
+    StreamStep operator()(std::string& out)
+    {
+        if (!started_) {
+            started_ = true;
+            out += csv_ ? "time,locked,antenna_ok,signal_ok,fix_valid,satellites_used,cno_dbhz,drift_ns_per_s,"
+                          "output_on,frequency_hz\n"
+                        : "{\"serial\":" + Dump(serial_) +
+                              ",\"since\":" + std::to_string(nextMs_ / 1000) + ",\"samples\":[";
+        } else if (pageDone_) {
+            return events(out);
+        } else {
+            page_.clear();
+            if (!readPage())
+                return StreamStep::Failed;
+        }
+        for (const HistorySample& s : page_) {
+            if (csv_) {
+                CsvRow(s, out);
+            } else {
+                if (!firstRow_)
+                    out += ',';
+                JsonRow(s, out);
+            }
+            firstRow_ = false;
+        }
+        pageDone_ = page_.size() < HistoryPageSamples;
+        if (!page_.empty())
+            nextMs_ = page_.back().utcMs + 1;
+        if (pageDone_ && csv_)
+            return StreamStep::End;
+        return StreamStep::More;
+    }
+
+private:
+    StreamStep events(std::string& out)
+    {
+        std::vector<UnitEvent> events;
+        if (!reader_.events(serial_, fromMs_, toMs_, events))
+            return StreamStep::Failed;
+        nlohmann::json list = nlohmann::json::array();
+        for (const UnitEvent& e : events)
+            list.push_back({{"time", static_cast<double>(e.utcMs) / 1000.0},
+                            {"event", e.kind},
+                            {"duration_s", static_cast<double>(e.durationMs) / 1000.0},
+                            {"count", e.count},
+                            {"detail", e.detail}});
+        out += "],\"events\":" + Dump(list) + "}\n";
+        return StreamStep::End;
+    }
+    HistoryReader& reader_;
+    std::string serial_;
+    std::int64_t fromMs_;
+    std::int64_t nextMs_;
+    std::int64_t toMs_;
+    bool csv_;
+    bool started_ = false;
+    bool pageDone_ = false;
+    bool firstRow_ = true;
+    std::vector<HistorySample> page_;
+};
 
 Reply History(const RequestTarget& target, const Sources& sources)
 {
@@ -153,53 +254,10 @@ Reply History(const RequestTarget& target, const Sources& sources)
         return Text(400, "format: json or csv");
     if (!sources.history)
         return Text(503, "no history store");
-
-    std::vector<HistorySample> samples;
-    std::vector<UnitEvent> events;
-    const std::int64_t fromMs = *from * 1000, toMs = *to * 1000;
-    if (!sources.history->samples(serial->second, fromMs, toMs, MaxHistorySamples, samples) ||
-        (!csv && !sources.history->events(serial->second, fromMs, toMs, events)))
+    auto stream = std::make_shared<HistoryStream>(*sources.history, serial->second, *from * 1000, *to * 1000, csv);
+    if (!stream->readPage())
         return Text(503, "the history store cannot be read");
-    const bool truncated = samples.size() >= MaxHistorySamples;
-
-    if (csv) {
-        std::ostringstream out;
-        out << "time,locked,antenna_ok,signal_ok,fix_valid,satellites_used,cno_dbhz,drift_ns_per_s,output_on,"
-               "frequency_hz\n";
-        for (const HistorySample& s : samples)
-            out << s.utcMs / 1000 << ',' << s.locked << ',' << s.antennaOk << ',' << s.signalOk << ',' << s.fixValid
-                << ',' << (s.satellitesUsed ? std::to_string(*s.satellitesUsed) : "") << ',' << CsvNumber(s.cnoDbHz)
-                << ',' << CsvNumber(s.driftNsPerS) << ','
-                << (s.outputOn ? std::to_string(*s.outputOn) : "") << ',' << CsvNumber(s.frequencyHz) << '\n';
-        return {200, CsvType, out.str(), {}};
-    }
-    nlohmann::json json{{"serial", serial->second}, {"since", *from}, {"truncated", truncated}};
-    nlohmann::json list = nlohmann::json::array();
-    for (const HistorySample& s : samples) {
-        nlohmann::json row{{"time", s.utcMs / 1000},  {"locked", s.locked},   {"antenna_ok", s.antennaOk},
-                           {"signal_ok", s.signalOk}, {"fix_valid", s.fixValid}};
-        if (s.satellitesUsed)
-            row["satellites_used"] = *s.satellitesUsed;
-        if (s.cnoDbHz)
-            row["cno_dbhz"] = *s.cnoDbHz;
-        if (s.driftNsPerS)
-            row["drift_ns_per_s"] = *s.driftNsPerS;
-        if (s.outputOn)
-            row["output_on"] = *s.outputOn;
-        if (s.frequencyHz)
-            row["frequency_hz"] = *s.frequencyHz;
-        list.push_back(std::move(row));
-    }
-    json["samples"] = std::move(list);
-    nlohmann::json eventList = nlohmann::json::array();
-    for (const UnitEvent& e : events)
-        eventList.push_back({{"time", static_cast<double>(e.utcMs) / 1000.0},
-                             {"event", e.kind},
-                             {"duration_s", static_cast<double>(e.durationMs) / 1000.0},
-                             {"count", e.count},
-                             {"detail", e.detail}});
-    json["events"] = std::move(eventList);
-    return {200, JsonType, Json(json), {}};
+    return {200, csv ? CsvType : JsonType, {}, {}, [stream](std::string& out) { return (*stream)(out); }};
 }
 
 }  // namespace
@@ -207,9 +265,11 @@ Reply History(const RequestTarget& target, const Sources& sources)
 Reply HandleRequest(const Request& request, const Sources& sources)
 {
     if (request.method != "GET" && request.method != "HEAD")
-        return {405, PlainText, "only GET and HEAD\n", "GET, HEAD"};
+        return {405, PlainText, "only GET and HEAD\n", {{"Allow", "GET, HEAD"}}, {}};
     if (request.bodyLength > 0)
         return Text(400, "a request here has no body");
+    if (request.target.size() > MaxTargetLength)
+        return Text(414, "the request target is over 8 KiB");
     const std::optional<RequestTarget> target = ParseRequestTarget(request.target);
     if (!target)
         return Text(400, "malformed request target");
@@ -220,7 +280,7 @@ Reply HandleRequest(const Request& request, const Sources& sources)
     if (target->path == "/")
         return Landing(sources.snapshot());
     if (target->path == "/metrics")
-        return {200, MetricsType, MetricsText(sources.snapshot()), {}};
+        return {200, MetricsType, MetricsText(sources.snapshot()), {}, {}};
     if (target->path == "/api/units")
         return Units(sources.snapshot());
     return Text(404, "not found");

@@ -1,23 +1,23 @@
 // What the monitor answers over HTTP, as a plain function of the request: no sockets, so that tests
 // and the fuzz target call it directly. GET and HEAD only; read-only; every answer built from a
-// snapshot of the units or the store's queries.
+// snapshot of the units or the store's queries. An answer too big to hold (a history of any span) is a
+// stream: written piece by piece as the client takes it, in bounded memory.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "monitor/recording.h"
 #include "monitor/snapshot.h"
 
 namespace monitor {
 
-// No request here has a body: one announced is refused unread. The library's own cap, for a body it
-// would read.
-inline constexpr std::size_t MaxRequestBodyBytes = 1024;
-// /api/history hands out at most this many samples (a day of seconds) per request.
-inline constexpr std::size_t MaxHistorySamples = 86400;
+// /api/history reads the store this many samples at a time: what one piece of its stream holds.
+inline constexpr std::size_t HistoryPageSamples = 1000;
 
 struct Request {
     std::string method;
@@ -25,11 +25,20 @@ struct Request {
     std::size_t bodyLength = 0;  // announced
 };
 
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+// The next piece of a streamed body, appended to `out`: More while there is more, End after the last
+// piece, Failed when the rest cannot be made (the connection is then cut, so that the client sees an
+// incomplete answer rather than a short one).
+enum class StreamStep { More, End, Failed };
+using Stream = std::function<StreamStep(std::string& out)>;
+
 struct Reply {
     int status = 200;
     std::string contentType;
     std::string body;
-    std::string allow;  // the Allow header of a 405
+    Headers headers;  // besides Content-Type, e.g. the Allow of a 405
+    Stream stream;  // when set, the body instead of `body`
 };
 
 struct Sources {

@@ -1,24 +1,25 @@
-// The HTTP side: cpp-httplib on its own threads, every request handed to HandleRequest. Bound before
-// it serves, so that a port in use is an error at start, not later.
+// The HTTP side: libmicrohttpd's one event thread serving every connection, each request handed to
+// HandleRequest. A client cannot hold it: a connection idle for IdleSeconds is closed, one whose headers
+// are not in within RequestSeconds is cut, each has a fixed memory pool (its headers must fit), and at
+// most MaxConnections are served at once. Bound before it serves, so that a port in use is an error at
+// start, not later.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
-#include <thread>
 
 #include "monitor/http_routes.h"
+#include "monitor/listen_address.h"
 
 namespace monitor {
 
-struct ListenAddress {
-    std::string host;  // an IPv4 or IPv6 address, without brackets
-    std::uint16_t port = 0;  // 0: any free port (tests)
-};
-
-// "127.0.0.1:9528", "[::1]:9528"; nothing for anything else.
-std::optional<ListenAddress> ParseListenAddress(const std::string& text);
+inline constexpr unsigned MaxConnections = 128;
+inline constexpr unsigned IdleSeconds = 10;
+inline constexpr unsigned RequestSeconds = 10;
+// A connection's whole memory for its request and the head of its answer: a target of 8 KiB and
+// ordinary headers fit; a request that does not is refused (414 or 431).
+inline constexpr std::size_t ConnectionMemoryBytes = 24 * 1024;
 
 class HttpServer {
 public:
@@ -27,7 +28,7 @@ public:
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
 
-    // Binds and starts serving; false (and `error`) when the address cannot be bound.
+    // Binds and starts serving; false (and `error`, naming the address and the reason) when it cannot.
     bool start(const ListenAddress& address, std::string& error);
     std::uint16_t port() const { return port_; }
     void stop();
@@ -35,7 +36,6 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
-    std::thread thread_;
     std::uint16_t port_ = 0;
 };
 

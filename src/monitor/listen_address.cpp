@@ -1,6 +1,6 @@
 #include <charconv>
 
-#include "monitor/http_server.h"
+#include "monitor/listen_address.h"
 
 namespace monitor {
 
@@ -23,6 +23,13 @@ std::optional<ListenAddress> ParseListenAddress(const std::string& text)
     if (port.empty() || error != std::errc() || end != port.data() + port.size() || value > 65535)
         return std::nullopt;
     return ListenAddress{host, static_cast<std::uint16_t>(value)};
+}
+
+bool IsLoopback(const ListenAddress& address)
+{
+    // Anything else is taken as reachable from elsewhere: the safe side.
+    const std::string& host = address.host;
+    return host.starts_with("127.") || host.starts_with("::ffff:127.") || host == "::1" || host == "0:0:0:0:0:0:0:1";
 }
 
 }  // namespace monitor

@@ -1,5 +1,6 @@
 // tempravox-monitor: every attached unit watched, recorded and served to Prometheus.
 #include <chrono>
+#include <cstdlib>
 #include <iostream>
 
 #include "cli/stop_request.h"
@@ -16,9 +17,11 @@ int main(int argc, char** argv)
     const std::function<bool()> stopRequested = cli::InstallStopRequest();
     const std::unique_ptr<platform::Platform> os = platform::MakeMachinePlatform();
     const std::unique_ptr<monitor::Journal> journal = monitor::MakeSystemJournal();
+    // Under systemd standard error is the journal, which has every line already.
+    std::ostream* console = std::getenv("JOURNAL_STREAM") ? nullptr : &std::cerr;
     return monitor::RunDaemon(options, *os, *journal, [] {
         return std::chrono::duration_cast<std::chrono::microseconds>(
                    std::chrono::system_clock::now().time_since_epoch())
             .count();
-    }, stopRequested);
+    }, stopRequested, console);
 }

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "monitor/http_server.h"
+#include "monitor/listen_address.h"
 
 namespace monitor {
 

@@ -11,7 +11,7 @@
 
 namespace monitor {
 
-inline constexpr std::size_t MaxTargetLength = 2048;
+inline constexpr std::size_t MaxTargetLength = 8192;
 inline constexpr std::size_t MaxQueryFields = 8;
 
 struct RequestTarget {

@@ -12,7 +12,7 @@
 #endif
 #include "ctl/metrics.h"
 #include "ctl_run.h"
-#include "protocol/stored_settings.h"
+#include "sim/stored_settings.h"
 #include "sim/simulated_receiver.h"
 
 namespace {

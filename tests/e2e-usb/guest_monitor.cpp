@@ -86,7 +86,22 @@ std::optional<std::string> Get(int port, const std::string& path)
     const std::size_t bodyAt = response.find("\r\n\r\n");
     if (response.rfind("HTTP/1.1 200", 0) != 0 || bodyAt == std::string::npos)
         return std::nullopt;
-    return response.substr(bodyAt + 4);
+    if (response.substr(0, bodyAt).find("Transfer-Encoding: chunked") == std::string::npos)
+        return response.substr(bodyAt + 4);
+    // A streamed answer (the history): its chunks joined, nothing when it is cut short.
+    std::string body;
+    for (std::size_t at = bodyAt + 4;;) {
+        const std::size_t lineEnd = response.find("\r\n", at);
+        if (lineEnd == std::string::npos)
+            return std::nullopt;
+        const std::size_t size = std::stoul(response.substr(at, lineEnd - at), nullptr, 16);
+        if (size == 0)
+            return body;
+        if (lineEnd + 2 + size > response.size())
+            return std::nullopt;
+        body += response.substr(lineEnd + 2, size);
+        at = lineEnd + 2 + size + 2;
+    }
 }
 
 // The value of the sample line that starts with `sample` (name and labels exactly as written).

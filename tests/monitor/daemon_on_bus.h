@@ -110,7 +110,8 @@ protected:
     {
         daemon = std::make_unique<monitor::Daemon>(options, bus, journal,
                                                    [this] { return BusEpochUs + std::int64_t(bus.nowMs()) * 1000; });
-        EXPECT_TRUE(daemon->start());
+        std::string error;
+        EXPECT_TRUE(daemon->start(error)) << error;
         return *daemon;
     }
     monitor::Daemon& start() { return start(defaults()); }

@@ -55,9 +55,13 @@ monitor::Snapshot Hostile()
 
 class Routes : public testing::Test {
 protected:
+    // A streamed body drained into `body`, as the server sends it.
     monitor::Reply handle(const std::string& method, const std::string& target, std::size_t body = 0)
     {
-        return monitor::HandleRequest({method, target, body}, {[] { return Hostile(); }, &history});
+        monitor::Reply reply = monitor::HandleRequest({method, target, body}, {[] { return Hostile(); }, &history});
+        for (monitor::StreamStep step = monitor::StreamStep::More; reply.stream && step == monitor::StreamStep::More;)
+            step = reply.stream(reply.body);
+        return reply;
     }
     FakeHistory history;
 };
@@ -84,7 +88,7 @@ TEST_F(Routes, BadRequestsGetTheirStatusAndTouchNothing)
         {"an absolute form", "GET", "http://example/metrics", 0, 400},
         {"a fragment", "GET", "/metrics#x", 0, 400},
         {"a query where none is taken", "GET", "/metrics?x=1", 0, 400},
-        {"too long", "GET", "/api/history?serial=" + std::string(3000, 'a') + "&since=0", 0, 400},
+        {"a target over 8 KiB", "GET", "/api/history?serial=" + std::string(8192, 'a') + "&since=0", 0, 414},
         {"history without since", "GET", "/api/history?serial=S", 0, 400},
         {"history without serial", "GET", "/api/history?since=0", 0, 400},
         {"since not a number", "GET", "/api/history?serial=S&since=1e9", 0, 400},
@@ -103,7 +107,8 @@ TEST_F(Routes, BadRequestsGetTheirStatusAndTouchNothing)
         SCOPED_TRACE(row.legend);
         const monitor::Reply reply = handle(row.method, row.target, row.body);
         EXPECT_EQ(reply.status, row.status);
-        EXPECT_EQ(reply.allow, row.status == 405 ? "GET, HEAD" : "");
+        const monitor::Headers allow = row.status == 405 ? monitor::Headers{{"Allow", "GET, HEAD"}} : monitor::Headers{};
+        EXPECT_EQ(reply.headers, allow);
     }
     EXPECT_TRUE(history.asked.empty());
 }
@@ -198,7 +203,7 @@ TEST_F(OverTheWire, OddRequestsAreRefusedAndTheServerGoesOn)
         const char* status;
     };
     const Row rows[] = {
-        {"an unknown method", "BREW /metrics HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+        {"an unknown method", "BREW /metrics HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 405 Method Not Allowed"},
         {"POST", "POST /metrics HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: 3\r\n\r\nabc", "HTTP/1.1 405 Method Not Allowed"},
         {"a body said to be huge, never read", "GET /metrics HTTP/1.1\r\nHost: x\r\nContent-Length: 100000000\r\n\r\n",
          "HTTP/1.1 400 Bad Request"},
@@ -206,8 +211,8 @@ TEST_F(OverTheWire, OddRequestsAreRefusedAndTheServerGoesOn)
          "HTTP/1.1 400 Bad Request"},
         {"a target too long", "GET /" + std::string(10000, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n",
          "HTTP/1.1 414 URI Too Long"},
-        {"a header too long", "GET /metrics HTTP/1.1\r\nHost: x\r\nX: " + std::string(10000, 'a') + "\r\n\r\n",
-         "HTTP/1.1 400 Bad Request"},
+        {"a header too long", "GET /metrics HTTP/1.1\r\nHost: x\r\nX: " + std::string(30000, 'a') + "\r\n\r\n",
+         "HTTP/1.1 431 Request Header Fields Too Large"},
         {"HEAD", "HEAD /metrics HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", "HTTP/1.1 200 OK"},
     };
     for (const Row& row : rows) {
