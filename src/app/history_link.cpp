@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "history/store_paths.h"
 #include "history_window/history_procedures.h"
 
 namespace app {
@@ -95,6 +96,11 @@ void HistoryLink::open()
 {
     history_window::ListUnits(history_, recordedUnits());
     history_window::ShowHistory(history_, main_.unit.isOpen() ? main_.unit.serial() : std::u16string());
+    if (system_ && !systemNoticeShown_) {
+        systemNoticeShown_ = true;
+        if (const std::string notice = history::UnreadableSystemStoreNotice(system_->path()); !notice.empty())
+            history_.runtime().MsgBox({"History", notice});
+    }
 }
 
 }  // namespace app

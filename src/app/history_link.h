@@ -27,7 +27,8 @@ public:
 
     history_window::frmHistory& window() { return history_; }
     // Opens (or brings forward) the History window on the unit frmMain shows now, or without one on the
-    // unit shown before (else the one seen last).
+    // unit shown before (else the one seen last). The first time, a monitor's store this user may not
+    // read is said once.
     void open();
     // The store the History window reads `serial` from: the system store while the monitor records the
     // unit (its claim there is live), else the user's.
@@ -39,6 +40,7 @@ private:
     window::frmMain& main_;
     history_window::frmHistory history_;
     const history::Store* system_;
+    bool systemNoticeShown_ = false;
 };
 
 }  // namespace app
