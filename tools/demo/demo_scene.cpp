@@ -31,6 +31,9 @@ RecordedStory DemoScene::story(int days, std::int64_t endMs) const
     story.days = days;
     story.endMs = endMs;
     story.driftCentreNsPerS = driftCentre_;
+    // The live oscillator wanders a few ns/s a second within 40 of its centre; a minute of it stays
+    // within 20 or so.
+    story.driftWanderNsPerS = 20;
     story.frequencyHz = frequencyHz_;
     return story;
 }

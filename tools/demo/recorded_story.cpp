@@ -38,10 +38,42 @@ constexpr double SettingChangeAt = 0.80;
 constexpr std::int64_t LastLossBeforeEndMs = 30 * 60 * SecondMs;
 constexpr std::int64_t LastLossSeconds = 12;
 
+// The receiver's clock: a drift that wanders slowly around its centre (RecordedStory), a bias that is
+// its integral plus a few ns of noise, and the receiver stepping its clock by 1 ms whenever the bias
+// leaves +-0.5 ms (it starts near the edge, so the story has a step every few hours).
+constexpr double DriftRadiansPerHour = 0.4;
+constexpr double BiasStartNs = 480'000;
+constexpr double ClockStepNs = 1'000'000;
+
+double BiasNoiseNs(std::int64_t secondIndex)
+{
+    // A fixed scramble of the second (splitmix64): uniform, some 3 ns rms.
+    auto z = static_cast<std::uint64_t>(secondIndex) + 0x9E3779B97F4A7C15ULL;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    z ^= z >> 31;
+    return 10.0 * (static_cast<double>(z >> 11) / 9007199254740992.0 - 0.5);
+}
+
+double DriftNsPerS(const RecordedStory& story, double hours)
+{
+    return story.driftCentreNsPerS + story.driftWanderNsPerS * std::sin(DriftRadiansPerHour * hours);
+}
+
+std::int32_t ClockBiasNs(const RecordedStory& story, double hours, std::int64_t secondIndex)
+{
+    // The integral of DriftNsPerS over the seconds since the start.
+    const double integral =
+        story.driftCentreNsPerS * static_cast<double>(secondIndex) +
+        story.driftWanderNsPerS * 3600.0 / DriftRadiansPerHour * (1 - std::cos(DriftRadiansPerHour * hours));
+    const double raw = BiasStartNs + integral + BiasNoiseNs(secondIndex);
+    const double stepped = raw - ClockStepNs * std::floor((raw + ClockStepNs / 2) / ClockStepNs);
+    return static_cast<std::int32_t>(std::lround(stepped));
+}
+
 // A receiver at the simulated receiver's fix that sees 8 to 12 satellites over the day, at 30 to 46
-// dB-Hz (35 to 41 on average), and a clock whose drift wanders slowly within 20 ns/s of its centre, as the simulated
-// receiver's oscillator does in its first minutes.
-unit::NavigationSolution SolutionAt(std::int64_t utcMs, std::int64_t secondIndex, double driftCentreNsPerS)
+// dB-Hz (35 to 41 on average), and the clock above.
+unit::NavigationSolution SolutionAt(std::int64_t utcMs, std::int64_t secondIndex, const RecordedStory& story)
 {
     const double hours = static_cast<double>(secondIndex) / 3600.0;
     const int used = 10 + static_cast<int>(std::lround(2.0 * std::sin(hours * 0.52)));
@@ -52,9 +84,8 @@ unit::NavigationSolution SolutionAt(std::int64_t utcMs, std::int64_t secondIndex
     solution.latitudeDeg = sim::SimulatedReceiver::FixLatitude * 1e-7;
     solution.longitudeDeg = sim::SimulatedReceiver::FixLongitude * 1e-7;
     solution.altitudeMslM = sim::SimulatedReceiver::FixHeightMsl * 1e-3;
-    solution.clockBiasNs = static_cast<std::int32_t>(secondIndex % 1000);
-    solution.clockDriftNsPerS = static_cast<std::int32_t>(
-        std::lround(driftCentreNsPerS + 14.0 * std::sin(hours * 0.4) + 5.0 * std::sin(hours * 3.1)));
+    solution.clockBiasNs = ClockBiasNs(story, hours, secondIndex);
+    solution.clockDriftNsPerS = static_cast<std::int32_t>(std::lround(DriftNsPerS(story, hours)));
     std::vector<unit::SatelliteValue> satellites;
     for (int i = 0; i < used + 3; ++i) {
         unit::SatelliteValue satellite;
@@ -133,7 +164,7 @@ StoryMarks RecordStory(history::Store& store, const std::u16string& serial, cons
             flags = 0;
         recorder.statusFlags(flags);
         if (trouble == Trouble::None)
-            recorder.solution(SolutionAt(nowMs, second, story.driftCentreNsPerS));
+            recorder.solution(SolutionAt(nowMs, second, story));
         recorder.tick();
     }
     nowMs = story.endMs;
