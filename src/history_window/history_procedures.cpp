@@ -187,6 +187,9 @@ void Redraw(frmHistory& form)
     const bool unitShown = !form.serial.empty();
     const ColumnLayout whole = ShownLayout(form);
     const ColumnLayout layout = form.zoom ? LayOutZoom(form.zoom->fromMs, form.zoom->toMs, PlotColumns) : whole;
+    // What the pointer read no longer stands where it was.
+    if (layout.fromMs != form.drawn.fromMs || layout.columnMs != form.drawn.columnMs || form.serial != form.settled.serial)
+        form.Readout.Caption("");
     form.drawn = layout;
     std::vector<history::Column> columns;
     bool regridded = form.zoom.has_value();
