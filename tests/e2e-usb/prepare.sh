@@ -69,7 +69,8 @@ cp "$busybox" "$root/bin/busybox"
 for applet in sh mount insmod sleep poweroff ls grep tr chmod cat; do ln -s busybox "$root/bin/$applet"; done
 for m in "${modules[@]}"; do find "$kernel_dir/lib/modules" -name "$m.ko" -exec cp {} "$root/modules/" \; ; done
 for program in "$@"; do
-    cp "$program" "$root/bin/"
+    # Without their debug sections: the guest unpacks the initramfs into its 256 MiB of memory.
+    objcopy --strip-debug "$program" "$root/bin/$(basename "$program")"
     for lib in $(ldd "$program" | awk '/=>/ {print $3} /^\t\/lib/ {print $1}'); do
         cp --parents -L "$lib" "$root"
     done
