@@ -12,7 +12,7 @@ use=${1:-run}
 run=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev libgl-dev libhidapi-dev libsystemd-dev libudev-dev libcli11-dev nlohmann-json3-dev
-    libsqlite3-dev libcpp-httplib-dev libmicrohttpd-dev
+    libsqlite3-dev libcpp-httplib-dev libmicrohttpd-dev libgnutls28-dev libcrypt-dev libyaml-cpp-dev openssl
     fonts-liberation fonts-dejavu-core
 )
 # CPack's dependency scan (dpkg-shlibdeps, file), the package's checks, its window started under Xvfb.

@@ -41,7 +41,7 @@ Daemon::Daemon(const Options& options, platform::Platform& os, Journal& journal,
               if (timeFeed_)
                   timeFeed_->onSolution(solution, arrivedUs);
           }),
-      server_(Sources{[this] { return snapshot(); }, reader_.get()})
+      server_(Sources{[this] { return snapshot(); }, reader_.get()}, options.web)
 {
     publish(nowUs_() / 1000);
 }
@@ -61,7 +61,10 @@ bool Daemon::start(std::string& error)
 std::string Daemon::listening() const
 {
     const bool v6 = options_.listen.host.find(':') != std::string::npos;
-    return (v6 ? "[" + options_.listen.host + "]" : options_.listen.host) + ":" + std::to_string(server_.port());
+    return std::string(options_.web.tls ? "https://" : "http://") +
+           (v6 ? "[" + options_.listen.host + "]" : options_.listen.host) + ":" + std::to_string(server_.port()) +
+           (options_.web.users.empty() ? "" : " with passwords") +
+           (IsLoopback(options_.listen) || options_.secured ? "" : " (insecure: other hosts reach it without TLS and a password)");
 }
 
 std::string Daemon::storeText() const { return options_.store.empty() ? std::string("off") : options_.store; }

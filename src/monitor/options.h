@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "monitor/listen_address.h"
+#include "monitor/web_config.h"
 
 namespace monitor {
 
@@ -24,6 +25,8 @@ struct Options {
     std::vector<std::string> onEvent;  // the program, then its arguments
     std::int64_t eventTimeoutS = 30;
     std::optional<std::string> chronySocket;
+    WebConfig web;  // from --web-config
+    bool secured = false;  // TLS and passwords both: the address may be reachable from elsewhere
 };
 
 // The options, or the exit status when the program ends here (--help, --version, a mistake).
