@@ -12,7 +12,7 @@ use=${1:-run}
 run=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev libgl-dev libhidapi-dev libsystemd-dev libudev-dev libcli11-dev nlohmann-json3-dev
-    libsqlite3-dev libcpp-httplib-dev libmicrohttpd-dev libgnutls28-dev libcrypt-dev libyaml-cpp-dev openssl
+    libsqlite3-dev libcpp-httplib-dev libmicrohttpd-dev libgnutls28-dev libcrypt-dev libyaml-cpp-dev
     fonts-liberation fonts-dejavu-core
 )
 # CPack's dependency scan (dpkg-shlibdeps, file), the package's checks, its window started under Xvfb.
@@ -25,7 +25,7 @@ package=(
 # (clang); the end-to-end tests' QEMU guest around simulated units on usb-redir; the Windows build
 # (mingw-w64, GoogleTest's sources, Wine, NSIS).
 test=(
-    git tcl libgtest-dev libgmock-dev libbenchmark-dev
+    git tcl libgtest-dev libgmock-dev libbenchmark-dev openssl
     locales dbus-daemon dbus-bin python3-dbusmock python3-pyatspi at-spi2-core
     libcap2 libedit2 libgnutls30 libnettle8 libseccomp2
     clang libclang-rt-14-dev llvm
