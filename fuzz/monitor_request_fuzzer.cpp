@@ -10,19 +10,42 @@
 
 namespace {
 
+// A locked second with the output on at 10 MHz.
+history::Sample Locked(std::int64_t utcMs, int satellites, double cnoDbHz, double driftNsPerS)
+{
+    history::Sample s;
+    s.utcMs = utcMs;
+    s.antennaOk = s.signalOk = s.fixValid = true;
+    s.satellitesUsed = satellites;
+    s.cnoDbHz = cnoDbHz;
+    s.driftNsPerS = driftNsPerS;
+    s.outputOn = true;
+    s.frequencyHz = 10e6;
+    return s;
+}
+
+history::Event SignalLost(std::int64_t utcMs, const std::string& detail)
+{
+    history::Event e;
+    e.utcMs = utcMs;
+    e.kind = history::EventKind::SignalLost;
+    e.detail = detail;
+    return e;
+}
+
 class CountingHistory : public monitor::HistoryReader {
 public:
     bool samples(const std::string&, std::int64_t fromMs, std::int64_t toMs, std::size_t limit,
-                 std::vector<monitor::HistorySample>& out) override
+                 std::vector<history::Sample>& out) override
     {
         ++reads;
         fuzz::check(fromMs <= toMs && limit > 0);
-        out.push_back({fromMs, true, true, true, true, 7, 40.0, -1.5, true, 10e6});
+        out.push_back(Locked(fromMs, 7, 40.0, -1.5));
         return true;
     }
-    bool events(const std::string& serial, std::int64_t fromMs, std::int64_t, std::vector<monitor::UnitEvent>& out) override
+    bool events(const std::string& serial, std::int64_t fromMs, std::int64_t, std::vector<history::Event>& out) override
     {
-        out.push_back({serial, "signal-lost", fromMs, 0, 1, serial});
+        out.push_back(SignalLost(fromMs, serial));
         return true;
     }
     int reads = 0;
@@ -30,16 +53,15 @@ public:
 
 monitor::Snapshot Units()
 {
-    monitor::UnitSnapshot unit;
+    fleet::UnitSnapshot unit;
     unit.reading.serial = "TV\"<1>\n\xff";
-    unit.attached = true;
     unit.reading.up = true;
     unit.events["unit-opened"] = 1;
     unit.lastLockChangeMs = 1709164790000;
     monitor::Snapshot snapshot;
     snapshot.takenMs = 1709164795000;
     snapshot.units = {unit, unit};
-    snapshot.units[1].attached = false;
+    snapshot.units[1].reading.attached = false;
     return snapshot;
 }
 

@@ -1,9 +1,9 @@
 #include "app/window_history.h"
 
-#include <cmath>
 #include <cstdio>
 
 #include "history/setting_changes.h"
+#include "protocol/frequency_encoding.h"
 #include "ui/runtime.h"
 
 namespace app {
@@ -23,9 +23,9 @@ protocol::Configuration Applied(protocol::Configuration c, const window::Setting
     if (s.output)
         c.outputEnabled = *s.output;
     if (s.frequencyHz) {
-        const double whole = std::floor(*s.frequencyHz);
-        c.wholeHertz = static_cast<std::uint32_t>(whole);
-        c.fraction = static_cast<std::uint32_t>(std::llround((*s.frequencyHz - whole) * 4294967296.0));
+        const protocol::EncodedFrequency sent = protocol::EncodeFrequency(*s.frequencyHz);
+        c.wholeHertz = static_cast<std::int32_t>(sent.wholeHertz);
+        c.fraction = sent.fraction;
     }
     if (s.fll)
         c.fll = *s.fll;

@@ -27,6 +27,8 @@ struct Environment {
     User user;
     bool errorsToTerminal = false;  // standard error is a terminal, where a person reads what scripts need not
     std::function<bool()> stopRequested = [] { return false; };  // Ctrl-C: watch ends cleanly
+    // Readable once a stop is asked, for a wait without a time limit (record); -1 for none.
+    std::intptr_t stopWaitable = -1;
     // The history stores: the user's (recorded into by record, set and reset; none when empty) and the
     // monitor's, read beside it when it is there; and host UTC in ms for what is recorded.
     std::string historyStore;

@@ -11,12 +11,10 @@
 
 #include "ctl/exit_status.h"
 #include "ctl/unit_values.h"
-#include "history/recorder.h"
+#include "fleet/fleet.h"
 #include "history/store.h"
 #include "history/store_paths.h"
 #include "text/utc_text.h"
-#include "unit/unit_listing.h"
-#include "unit/unit_session.h"
 #include "unit/unit_strings.h"
 
 namespace ctl {
@@ -25,8 +23,6 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::uint32_t PollIntervalMs = 10;
-constexpr std::int64_t RescanIntervalMs = 2000;
 constexpr const char* Face = "tempravoxctl";
 
 std::int64_t NowMs(const Context& context)
@@ -258,12 +254,6 @@ int Record(const Context& context)
         return context.fail(ExitUsage, std::string("record: there is no history store for this user (") +
                                             history::StoreHomeVariable + " is not set)");
     history::Store store(context.environment.historyStore);
-    struct Recording {
-        std::unique_ptr<unit::UnitSession> session;
-        std::unique_ptr<history::Recorder> recorder;
-        std::unique_ptr<history::RecordingSink> sink;
-    };
-    std::map<std::u16string, Recording> recordings;
     const auto tellNotices = [&] {
         for (std::string notice = store.takeNotice(); !notice.empty(); notice = store.takeNotice())
             context.err << "tempravoxctl: " << notice << '\n';
@@ -271,49 +261,23 @@ int Record(const Context& context)
     tellNotices();
     if (!store.recordingEnabled())
         return context.fail(ExitUsage, "record: history recording is off (tempravoxctl history --recording on)");
-    const auto clock = [&context] { return NowMs(context); };
-    std::int64_t lastScanMs = -RescanIntervalMs;
-    while (!context.environment.stopRequested()) {
-        if (NowMs(context) - lastScanMs >= RescanIntervalMs) {
-            lastScanMs = NowMs(context);
-            for (const unit::UnitListing& listing : unit::ListUnits(context.os)) {
-                if (listing.openProblem != unit::OpenProblem::None || recordings.contains(listing.serial))
-                    continue;
-                Recording r;
-                r.session = std::make_unique<unit::UnitSession>(context.os);
-                if (r.session->open(listing.serial) != unit::UnitError::None ||
-                    r.session->setNavigationMessageRates(1) != unit::UnitError::None)
-                    continue;
-                r.recorder = std::make_unique<history::Recorder>(store, listing.serial, Face, clock);
-                const std::string shown = TerminalText(unit::Utf8(listing.serial));
-                r.recorder->onEvent = [&context, shown](const history::Event& e) {
-                    context.out << text::UtcText(e.utcMs) << "  " << shown << "  " << history::EventKindName(e.kind) << '\n';
-                    context.out.flush();
-                };
-                protocol::Configuration configuration;
-                r.recorder->opened();
-                if (r.session->readConfiguration(configuration) == unit::UnitError::None)
-                    r.recorder->outputState({configuration.outputEnabled, configuration.frequencyHz(),
-                                             configuration.lowPower.value_or(false), configuration.fll.value_or(false)});
-                r.sink = std::make_unique<history::RecordingSink>(*r.recorder);
-                recordings.emplace(listing.serial, std::move(r));
-            }
+    {
+        // The monitor's loop: every unit opened as it comes, its messages kept on, re-opened when back.
+        fleet::Fleet units(
+            context.os, store, Face, [&context] { return NowMs(context) * 1000; },
+            [&context](const std::u16string& serial, const history::Event& e) {
+                context.out << text::UtcText(e.utcMs) << "  " << TerminalText(unit::Utf8(serial)) << "  "
+                            << history::EventKindName(e.kind) << '\n';
+                context.out.flush();
+            });
+        for (bool first = true; !context.environment.stopRequested(); first = false) {
+            const fleet::NextRound next = units.step();
+            if (first && units.units().empty())
+                context.err << "tempravoxctl: record: no unit attached; waiting for one\n";
+            tellNotices();
+            fleet::WaitForNextRound(context.os, next, context.environment.stopWaitable);
         }
-        for (auto it = recordings.begin(); it != recordings.end();) {
-            Recording& r = it->second;
-            if (r.session->poll(*r.sink) != unit::UnitError::None) {
-                r.recorder->gone("read failed");
-                it = recordings.erase(it);
-                continue;
-            }
-            r.recorder->tick();
-            ++it;
-        }
-        tellNotices();
-        context.os.Sleep(PollIntervalMs);
-    }
-    for (auto& [serial, r] : recordings)
-        r.recorder->gone("recording stopped");
+    }  // each open unit's recording ends here
     tellNotices();
     return ExitOk;
 }

@@ -35,6 +35,7 @@ Environment MachineEnvironment()
     environment.builtUdevRule = TEMPRAVOX_BUILT_UDEV_RULE;
     // Ctrl-C, a closed terminal or a service manager's stop end `watch` after the line it is printing.
     environment.stopRequested = cli::InstallStopRequest();
+    environment.stopWaitable = cli::StopWaitable();
     environment.historyStore = history::DefaultStorePath();
     environment.systemHistoryStore = history::SystemStorePath();
     return environment;

@@ -23,6 +23,7 @@ Environment MachineEnvironment()
     environment.errorsToTerminal = _isatty(_fileno(stderr)) != 0;
     // Ctrl-C, Ctrl-Break and a closed console end `watch` after the line it is printing.
     environment.stopRequested = cli::InstallStopRequest();
+    environment.stopWaitable = cli::StopWaitable();
     environment.historyStore = history::DefaultStorePath();
     environment.systemHistoryStore = history::SystemStorePath();
     return environment;

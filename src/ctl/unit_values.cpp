@@ -160,7 +160,7 @@ json SolutionJson(const unit::NavigationSolution& s, std::uint8_t statusFlags)
                                       {"used", v.used}});
     }
     return json{
-        {"utc", s.utcValid ? json(s.utc) : json(nullptr)},
+        {"utc", s.utcValid ? json(unit::UtcText(s)) : json(nullptr)},
         {"fix", unit::FixText(s.fixType)},
         {"fixOk", s.fixOk},
         {"latitude", s.latitudeDeg},
@@ -209,7 +209,7 @@ std::string StatusText(const unit::UnitSession& session, const unit::UnitIdentit
 
 std::string SolutionText(const unit::NavigationSolution& s)
 {
-    std::string text = s.utcValid ? s.utc : std::string("-");
+    std::string text = s.utcValid ? unit::UtcText(s) : std::string("-");
     text += "  fix ";
     text += unit::FixText(s.fixType);
     text += "  " + Fixed(s.latitudeDeg, 7) + " " + Fixed(s.longitudeDeg, 7) + " " + Fixed(s.altitudeMslM, 1) + " m";

@@ -38,8 +38,14 @@ UnitReading ReadingOf(const unit::UnitListing& listing)
     return reading;
 }
 
-void WriteUnitFamilies(std::ostream& out, const std::vector<UnitReading>& units)
+void WriteUnitFamilies(std::ostream& out, const std::vector<UnitReading>& readings)
 {
+    Gauge(out, readings, "tempravox_up", "1 while the unit is open and read; 0 for one that cannot be, or went away.",
+          [](const UnitReading& u) { return Flag(u.up); });
+    std::vector<UnitReading> units;
+    for (const UnitReading& u : readings)
+        if (u.attached)
+            units.push_back(u);
     WriteFamily(out, "tempravox_units", Type::Gauge, "Units attached to this host.",
                 {{{}, static_cast<double>(units.size())}});
     std::vector<Sample> info;
@@ -51,8 +57,6 @@ void WriteUnitFamilies(std::ostream& out, const std::vector<UnitReading>& units)
     WriteFamily(out, "tempravox_unit_info", Type::Gauge, "A unit attached: its firmware and whether it can be opened.",
                 info);
 
-    Gauge(out, units, "tempravox_unit_up", "1 when the unit was opened and its configuration read.",
-          [](const UnitReading& u) { return Flag(u.up); });
     Gauge(out, units, "tempravox_antenna_ok", "1 when the GNSS antenna is fine, 0 when it is shorted.",
           [](const UnitReading& u) { return u.statusFlags ? Flag(AntennaOk(*u.statusFlags)) : std::nullopt; });
     Gauge(out, units, "tempravox_gnss_signal_ok", "1 when the unit reports a usable GNSS signal.",

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "monitor/time_feed.h"
 #include "unit/navigation.h"
 
 namespace monitor {
@@ -33,12 +34,6 @@ inline constexpr int ChronyLeapDelete = 2;
 // NAV-PVT says nothing about a leap second to come, so leap is always ChronyLeapNone.
 std::optional<ChronySockSample> SampleFor(const unit::NavigationSolution& s, const timeval& arrivedAt);
 
-struct ChronyFeedCounters {
-    std::uint64_t sent = 0;
-    std::uint64_t unusable = 0;  // solutions that gave no sample (SampleFor)
-    std::uint64_t dropped = 0;   // samples not delivered: chronyd not listening, or its queue full
-};
-
 class ChronyFeed {
 public:
     explicit ChronyFeed(std::string socketPath);
@@ -52,7 +47,7 @@ public:
     // chronyd is found by itself.
     void onSolution(const unit::NavigationSolution& s, const timeval& arrivedAt);
 
-    const ChronyFeedCounters& counters() const { return counters_; }
+    const TimeFeedCounters& counters() const { return counters_; }
     const std::string& socketPath() const { return path_; }
 
 private:
@@ -61,7 +56,7 @@ private:
 
     std::string path_;
     int fd_ = -1;
-    ChronyFeedCounters counters_;
+    TimeFeedCounters counters_;
 };
 
 }  // namespace monitor

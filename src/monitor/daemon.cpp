@@ -5,30 +5,30 @@
 
 #include "cli/command_line.h"
 #include "cli/stop_request.h"
-#include "monitor/input_wait.h"
 #include "monitor/metrics_text.h"
 #include "monitor/textfile.h"
 #include "monitor/time_feed.h"
+#include "unit/unit_strings.h"
 
 namespace monitor {
 
 namespace {
 
-// A solution's messages come as a burst of reports over some milliseconds.
-constexpr std::uint32_t BurstSettleMs = 20;
+constexpr const char* Face = "monitor";
 
-std::string HealthText(const RecordingHealth& health)
+std::string HealthText(const history::Health& health)
 {
-    return health.reason.empty() ? health.state : health.state + ": " + health.reason;
+    const std::string state = history::HealthStateName(health.state);
+    return health.reason.empty() ? state : state + ": " + health.reason;
 }
 
 }  // namespace
 
-Daemon::Daemon(const Options& options, platform::Platform& os, Journal& journal, NowUs nowUs)
+Daemon::Daemon(const Options& options, platform::Platform& os, Journal& journal, fleet::NowUs nowUs)
     : options_(options),
       journal_(journal),
       nowUs_(std::move(nowUs)),
-      store_(OpenRecordingStore(options.store, [this] { return nowUs_() / 1000; })),
+      store_(options.store),
       reader_(OpenHistoryReader(options.store)),
       commands_(options.onEvent.empty()
                     ? nullptr
@@ -36,7 +36,8 @@ Daemon::Daemon(const Options& options, platform::Platform& os, Journal& journal,
                           EventCommandOptions{options.onEvent, options.eventTimeoutS * 1000}, journal)),
       timeFeed_(options.chronySocket ? MakeTimeFeed(*options.chronySocket) : nullptr),
       fleet_(
-          os, *store_, nowUs_, [this](const UnitEvent& event) { onEvent(event); },
+          os, store_, Face, nowUs_,
+          [this](const std::u16string& serial, const history::Event& event) { onEvent(serial, event); },
           [this](const unit::NavigationSolution& solution, std::int64_t arrivedUs) {
               if (timeFeed_)
                   timeFeed_->onSolution(solution, arrivedUs);
@@ -69,9 +70,9 @@ std::string Daemon::listening() const
 
 std::string Daemon::storeText() const { return options_.store.empty() ? std::string("off") : options_.store; }
 
-NextRound Daemon::step()
+fleet::NextRound Daemon::step()
 {
-    NextRound next = fleet_.step();
+    fleet::NextRound next = fleet_.step();
     publish(nowUs_() / 1000);
     return next;
 }
@@ -88,16 +89,18 @@ Snapshot Daemon::snapshot() const
     return copy;
 }
 
-void Daemon::onEvent(const UnitEvent& event)
+void Daemon::onEvent(const std::u16string& serial, const history::Event& event)
 {
-    std::string message = event.serial + ": " + event.kind;
+    const std::string unit = unit::Utf8(serial);
+    const std::string kind = history::EventKindName(event.kind);
+    std::string message = unit + ": " + kind;
     if (!event.detail.empty())
         message += " (" + event.detail + ")";
     if (event.count > 1)
         message += ", " + std::to_string(event.count) + " times";
-    journal_.write({Priority::Notice, message, event.serial, event.kind});
+    journal_.write({Priority::Notice, message, unit, kind});
     if (commands_)
-        commands_->submit(event);
+        commands_->submit({unit, event});
 }
 
 void Daemon::publish(std::int64_t nowMs)
@@ -105,25 +108,27 @@ void Daemon::publish(std::int64_t nowMs)
     Snapshot next;
     next.takenMs = nowMs;
     next.units = fleet_.units();
-    next.store = store_->health();
+    next.store = store_.health();
     if (commands_)
         next.commands = commands_->counters();
+    if (timeFeed_)
+        next.timeFeed = timeFeed_->counters();
 
     // A change of recording health is said once, in the journal as well as in the metrics.
-    const auto sayHealth = [this](const std::string& serial, const RecordingHealth& health) {
+    const auto sayHealth = [this](const std::string& serial, const history::Health& health) {
         std::string& last = lastHealth_[serial];
         const std::string now = HealthText(health);
         if (now == last)
             return;
         last = now;
-        journal_.write({health.ok ? Priority::Info : Priority::Warning,
+        journal_.write({health.state == history::HealthState::Ok ? Priority::Info : Priority::Warning,
                         (serial.empty() ? std::string("history: ") : serial + ": recording ") + now, serial, {}});
     };
     sayHealth({}, next.store);
-    for (const UnitSnapshot& u : next.units)
+    for (const fleet::UnitSnapshot& u : next.units)
         if (u.reading.up)
             sayHealth(u.reading.serial, u.recording);
-    if (const std::string notice = store_->takeNotice(); !notice.empty())
+    if (const std::string notice = store_.takeNotice(); !notice.empty())
         journal_.write({Priority::Warning, "history: " + notice, {}, {}});
 
     if (options_.textfileDirectory &&
@@ -145,7 +150,7 @@ void Daemon::writeTextfile(std::int64_t nowMs, const Snapshot& snapshot)
     lastTextfileError_ = error;
 }
 
-int RunDaemon(const Options& options, platform::Platform& os, Journal& journal, NowUs nowUs,
+int RunDaemon(const Options& options, platform::Platform& os, Journal& journal, fleet::NowUs nowUs,
               const std::function<bool()>& stopRequested, std::ostream* console)
 {
     Daemon daemon(options, os, journal, std::move(nowUs));
@@ -156,7 +161,12 @@ int RunDaemon(const Options& options, platform::Platform& os, Journal& journal, 
         return ExitCannotServe;
     }
     const std::intptr_t stop = cli::StopWaitable();
-    NextRound next = daemon.step();
+    // Asleep for no longer than the textfile allows.
+    const std::uint32_t longestMs =
+        options.textfileDirectory
+            ? static_cast<std::uint32_t>(std::min<std::int64_t>(options.intervalS * 1000, fleet::NextRound::NoLimit))
+            : fleet::NextRound::NoLimit;
+    fleet::NextRound next = daemon.step();
     if (console) {
         const std::size_t units = daemon.snapshot().units.size();
         *console << "tempravox-monitor " << cli::ProgramVersion() << ": listening on " << daemon.listening()
@@ -166,19 +176,7 @@ int RunDaemon(const Options& options, platform::Platform& os, Journal& journal, 
     for (bool first = true; !stopRequested(); first = false) {
         if (!first)
             next = daemon.step();
-        if (next.pauseMs == NextRound::NoLimit) {
-            // Nothing open and the bus tells of changes: asleep until it does, or until the textfile is due.
-            if (stop == -1)
-                next.pauseMs = RescanIntervalMs;
-            else
-                next.waitables.push_back(stop);
-            if (options.textfileDirectory)
-                next.pauseMs = static_cast<std::uint32_t>(std::min<std::int64_t>(next.pauseMs, options.intervalS * 1000));
-        }
-        if (next.waitables.empty())
-            os.Sleep(next.pauseMs);
-        else if (WaitForInput(next.waitables, next.pauseMs))
-            os.Sleep(BurstSettleMs);  // the first report of a burst: the next round takes the whole burst
+        fleet::WaitForNextRound(os, std::move(next), stop, longestMs);
     }
     journal.write({Priority::Info, "stopping", {}, {}});
     return 0;

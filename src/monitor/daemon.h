@@ -11,12 +11,13 @@
 #include <ostream>
 #include <string>
 
+#include "fleet/fleet.h"
+#include "history/store.h"
 #include "monitor/event_commands.h"
-#include "monitor/fleet.h"
+#include "monitor/history_reader.h"
 #include "monitor/http_server.h"
 #include "monitor/journal.h"
 #include "monitor/options.h"
-#include "monitor/recording.h"
 #include "monitor/snapshot.h"
 #include "platform/platform.h"
 
@@ -26,7 +27,7 @@ class TimeFeed;
 
 class Daemon {
 public:
-    Daemon(const Options& options, platform::Platform& os, Journal& journal, NowUs nowUs);
+    Daemon(const Options& options, platform::Platform& os, Journal& journal, fleet::NowUs nowUs);
     ~Daemon();
     Daemon(const Daemon&) = delete;
     Daemon& operator=(const Daemon&) = delete;
@@ -38,23 +39,23 @@ public:
     std::string storeText() const;  // its path, or "off"
     // One round: the units read, the snapshot published, the textfile written when due. Returns what
     // to wait for before the next.
-    NextRound step();
+    fleet::NextRound step();
     Snapshot snapshot() const;
     EventCommands* eventCommands() { return commands_.get(); }
 
 private:
-    void onEvent(const UnitEvent& event);
+    void onEvent(const std::u16string& serial, const history::Event& event);
     void publish(std::int64_t nowMs);
     void writeTextfile(std::int64_t nowMs, const Snapshot& snapshot);
 
     Options options_;
     Journal& journal_;
-    NowUs nowUs_;
-    std::unique_ptr<RecordingStore> store_;
+    fleet::NowUs nowUs_;
+    history::Store store_;
     std::unique_ptr<HistoryReader> reader_;
     std::unique_ptr<EventCommands> commands_;
     std::unique_ptr<TimeFeed> timeFeed_;
-    Fleet fleet_;
+    fleet::Fleet fleet_;
     mutable std::mutex snapshotMutex_;
     Snapshot snapshot_;
     HttpServer server_;
@@ -68,7 +69,7 @@ inline constexpr int ExitCannotServe = 1;
 
 // Runs until stopRequested; the exit status. `console` (standard error when started by hand, nothing
 // when the journal is its output) gets one line at the start and the error that ends it.
-int RunDaemon(const Options& options, platform::Platform& os, Journal& journal, NowUs nowUs,
+int RunDaemon(const Options& options, platform::Platform& os, Journal& journal, fleet::NowUs nowUs,
               const std::function<bool()>& stopRequested, std::ostream* console);
 
 }  // namespace monitor

@@ -6,14 +6,14 @@
 
 namespace monitor {
 
-EnvironmentVariables EventEnvironment(const UnitEvent& event)
+EnvironmentVariables EventEnvironment(const EventOfUnit& event)
 {
     char duration[32];
-    std::snprintf(duration, sizeof duration, "%.3f", static_cast<double>(event.durationMs) / 1000.0);
+    std::snprintf(duration, sizeof duration, "%.3f", static_cast<double>(event.event.durationMs) / 1000.0);
     return {{"TEMPRAVOX_SERIAL", event.serial},
-            {"TEMPRAVOX_EVENT", event.kind},
-            {"TEMPRAVOX_TIME", text::UtcText(event.utcMs)},
-            {"TEMPRAVOX_DETAIL", event.detail},
+            {"TEMPRAVOX_EVENT", history::EventKindName(event.event.kind)},
+            {"TEMPRAVOX_TIME", text::UtcText(event.event.utcMs)},
+            {"TEMPRAVOX_DETAIL", event.event.detail},
             {"TEMPRAVOX_DURATION", duration}};
 }
 
@@ -29,7 +29,7 @@ EventCommands::~EventCommands()
     worker_.join();
 }
 
-void EventCommands::submit(const UnitEvent& event)
+void EventCommands::submit(const EventOfUnit& event)
 {
     {
         const std::lock_guard lock(mutex_);
@@ -40,8 +40,8 @@ void EventCommands::submit(const UnitEvent& event)
         }
         ++counters_.dropped;
     }
-    journal_.write({Priority::Warning, "on-event: queue full, " + event.kind + " not handed to the program",
-                    event.serial, event.kind});
+    const std::string kind = history::EventKindName(event.event.kind);
+    journal_.write({Priority::Warning, "on-event: queue full, " + kind + " not handed to the program", event.serial, kind});
 }
 
 CommandCounters EventCommands::counters() const
@@ -63,7 +63,7 @@ void EventCommands::work()
         changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
         if (stopping_)
             return;
-        const UnitEvent event = queue_.front();
+        const EventOfUnit event = queue_.front();
         queue_.pop_front();
         running_ = true;
         lock.unlock();
@@ -71,8 +71,9 @@ void EventCommands::work()
             RunProgram(options_.argv, EventEnvironment(event), options_.timeoutMs, options_.graceMs, stopping_);
         const bool ok = result.outcome == RunOutcome::Succeeded;
         journal_.write({ok ? Priority::Info : Priority::Warning,
-                        "on-event " + options_.argv.front() + " for " + event.kind + ": " + result.description,
-                        event.serial, event.kind});
+                        "on-event " + options_.argv.front() + " for " + history::EventKindName(event.event.kind) + ": " +
+                            result.description,
+                        event.serial, history::EventKindName(event.event.kind)});
         lock.lock();
         running_ = false;
         if (result.outcome == RunOutcome::Succeeded)

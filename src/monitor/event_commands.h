@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "history/history_values.h"
 #include "monitor/journal.h"
-#include "monitor/recording.h"
 #include "monitor/run_program.h"
 #include "monitor/snapshot.h"
 
@@ -27,8 +27,14 @@ struct EventCommandOptions {
     std::size_t queueLimit = 64;  // events waiting beyond this are dropped, and counted
 };
 
+// An event of the unit with that whole serial (UTF-8), as its recorder stored it.
+struct EventOfUnit {
+    std::string serial;
+    history::Event event;
+};
+
 // The event's variables: its time as ISO 8601 UTC with milliseconds, its duration in seconds.
-EnvironmentVariables EventEnvironment(const UnitEvent& event);
+EnvironmentVariables EventEnvironment(const EventOfUnit& event);
 
 class EventCommands {
 public:
@@ -37,7 +43,7 @@ public:
     EventCommands(const EventCommands&) = delete;
     EventCommands& operator=(const EventCommands&) = delete;
 
-    void submit(const UnitEvent& event);
+    void submit(const EventOfUnit& event);
     CommandCounters counters() const;
     // Until the queue is empty and nothing runs (tests).
     void waitIdle();
@@ -49,7 +55,7 @@ private:
     Journal& journal_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<UnitEvent> queue_;
+    std::deque<EventOfUnit> queue_;
     bool running_ = false;
     std::atomic<bool> stopping_{false};
     CommandCounters counters_;

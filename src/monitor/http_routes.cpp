@@ -10,6 +10,7 @@
 #include "monitor/metrics_text.h"
 #include "monitor/request_target.h"
 #include "protocol/input_report.h"
+#include "unit/navigation.h"
 
 namespace monitor {
 
@@ -58,19 +59,22 @@ std::optional<std::int64_t> UnixSeconds(const std::string& text)
     return value;
 }
 
-nlohmann::json UnitJson(const UnitSnapshot& u)
+nlohmann::json UnitJson(const fleet::UnitSnapshot& u)
 {
     const exposition::UnitReading& r = u.reading;
     nlohmann::json json{{"serial", r.serial},
                         {"firmware", protocol::FirmwareText(r.firmware)},
                         {"access", unit::AccessText(r.openProblem)},
-                        {"attached", u.attached},
+                        {"attached", r.attached},
                         {"up", r.up},
                         {"locked", u.locked},
                         {"lock_losses", u.lockLosses},
                         {"navigation_restarts", u.navigationRestarts},
                         {"events", u.events},
-                        {"recording", {{"ok", u.recording.ok}, {"state", u.recording.state}, {"reason", u.recording.reason}}}};
+                        {"recording",
+                         {{"ok", u.recording.state == history::HealthState::Ok},
+                          {"state", history::HealthStateName(u.recording.state)},
+                          {"reason", u.recording.reason}}}};
     if (u.lastLockChangeMs)
         json["last_lock_change"] = static_cast<double>(*u.lastLockChangeMs) / 1000.0;
     if (r.statusFlags) {
@@ -85,7 +89,7 @@ nlohmann::json UnitJson(const UnitSnapshot& u)
         json["fix_ok"] = s->fixOk;
         json["fix_type"] = s->fixType;
         if (s->utcValid)
-            json["utc"] = s->utc;
+            json["utc"] = unit::UtcText(*s);
         if (s->satellites) {
             json["satellites_used"] = s->satellitesUsed();
             json["mean_cno_dbhz"] = s->meanCnoDbHz();
@@ -99,7 +103,7 @@ nlohmann::json UnitJson(const UnitSnapshot& u)
 Reply Units(const Snapshot& snapshot)
 {
     nlohmann::json units = nlohmann::json::array();
-    for (const UnitSnapshot& u : snapshot.units)
+    for (const fleet::UnitSnapshot& u : snapshot.units)
         units.push_back(UnitJson(u));
     return {200, JsonType, Json(units), {}, {}};
 }
@@ -110,11 +114,14 @@ Reply Landing(const Snapshot& snapshot)
     page << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>tempravox-monitor</title></head>\n"
          << "<body><h1>tempravox-monitor " << Html(cli::ProgramVersion()) << "</h1>\n"
          << "<p><a href=\"/metrics\">/metrics</a> &middot; <a href=\"/api/units\">/api/units</a></p>\n"
-         << "<p>History: " << Html(snapshot.store.ok ? "recording" : snapshot.store.state + ": " + snapshot.store.reason)
+         << "<p>History: "
+         << Html(snapshot.store.state == history::HealthState::Ok
+                     ? std::string("recording")
+                     : history::HealthStateName(snapshot.store.state) + (": " + snapshot.store.reason))
          << "</p>\n<table><tr><th>Serial</th><th>Firmware</th><th>Up</th><th>Locked</th><th>Lock losses</th>"
          << "<th>History</th></tr>\n";
     const std::int64_t dayAgo = snapshot.takenMs / 1000 - 24 * 3600;
-    for (const UnitSnapshot& u : snapshot.units) {
+    for (const fleet::UnitSnapshot& u : snapshot.units) {
         const std::string serial = u.reading.serial;
         page << "<tr><td>" << Html(serial) << "</td><td>" << Html(protocol::FirmwareText(u.reading.firmware))
              << "</td><td>" << (u.reading.up ? "yes" : "no") << "</td><td>" << (u.locked ? "yes" : "no") << "</td><td>"
@@ -135,18 +142,18 @@ std::string CsvNumber(const std::optional<double>& value)
     return out.str();
 }
 
-void CsvRow(const HistorySample& s, std::string& out)
+void CsvRow(const history::Sample& s, std::string& out)
 {
-    out += std::to_string(s.utcMs / 1000) + ',' + (s.locked ? '1' : '0') + ',' + (s.antennaOk ? '1' : '0') + ',' +
+    out += std::to_string(s.utcMs / 1000) + ',' + (s.locked() ? '1' : '0') + ',' + (s.antennaOk ? '1' : '0') + ',' +
            (s.signalOk ? '1' : '0') + ',' + (s.fixValid ? '1' : '0') + ',' +
            (s.satellitesUsed ? std::to_string(*s.satellitesUsed) : "") + ',' + CsvNumber(s.cnoDbHz) + ',' +
            CsvNumber(s.driftNsPerS) + ',' + (s.outputOn ? std::to_string(*s.outputOn) : "") + ',' +
            CsvNumber(s.frequencyHz) + '\n';
 }
 
-void JsonRow(const HistorySample& s, std::string& out)
+void JsonRow(const history::Sample& s, std::string& out)
 {
-    nlohmann::json row{{"time", s.utcMs / 1000},  {"locked", s.locked},   {"antenna_ok", s.antennaOk},
+    nlohmann::json row{{"time", s.utcMs / 1000},  {"locked", s.locked()},   {"antenna_ok", s.antennaOk},
                        {"signal_ok", s.signalOk}, {"fix_valid", s.fixValid}};
     if (s.satellitesUsed)
         row["satellites_used"] = *s.satellitesUsed;
@@ -187,7 +194,7 @@ public:
             if (!readPage())
                 return StreamStep::Failed;
         }
-        for (const HistorySample& s : page_) {
+        for (const history::Sample& s : page_) {
             if (csv_) {
                 CsvRow(s, out);
             } else {
@@ -208,13 +215,13 @@ public:
 private:
     StreamStep events(std::string& out)
     {
-        std::vector<UnitEvent> events;
+        std::vector<history::Event> events;
         if (!reader_.events(serial_, fromMs_, toMs_, events))
             return StreamStep::Failed;
         nlohmann::json list = nlohmann::json::array();
-        for (const UnitEvent& e : events)
+        for (const history::Event& e : events)
             list.push_back({{"time", static_cast<double>(e.utcMs) / 1000.0},
-                            {"event", e.kind},
+                            {"event", history::EventKindName(e.kind)},
                             {"duration_s", static_cast<double>(e.durationMs) / 1000.0},
                             {"count", e.count},
                             {"detail", e.detail}});
@@ -230,7 +237,7 @@ private:
     bool started_ = false;
     bool pageDone_ = false;
     bool firstRow_ = true;
-    std::vector<HistorySample> page_;
+    std::vector<history::Sample> page_;
 };
 
 Reply History(const RequestTarget& target, const Sources& sources)

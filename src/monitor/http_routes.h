@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "monitor/recording.h"
+#include "monitor/history_reader.h"
 #include "monitor/snapshot.h"
 
 namespace monitor {

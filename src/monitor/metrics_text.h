@@ -1,5 +1,5 @@
 // The monitor's /metrics and textfile: the families every face gives of a unit, then the monitor's own
-// (up, lock, events, recording, event commands). Read at scrape time from a snapshot.
+// (lock, events, recording, event commands, time feed). Read at scrape time from a snapshot.
 #pragma once
 
 #include <string>

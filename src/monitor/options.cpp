@@ -1,7 +1,7 @@
 #include "monitor/options.h"
 
 #include "cli/command_line.h"
-#include "monitor/recording.h"
+#include "history/store_paths.h"
 #include "monitor/run_program.h"
 #include "monitor/time_feed.h"
 
@@ -14,7 +14,7 @@ std::variant<Options, int> ParseOptions(const std::vector<std::string>& args, st
                   "Watches every attached KSQ-5528 Tempravox unit, records its history and serves its state to\n"
                   "Prometheus. See tempravox-monitor(8).");
     Options options;
-    options.store = SystemStorePath();
+    options.store = history::SystemStorePath();
     std::string listen = options.listen.host + ":" + std::to_string(options.listen.port);
     app.add_option("--listen", listen, "Address and port of the HTTP server (default 127.0.0.1:9528)")
         ->type_name("ADDR:PORT");

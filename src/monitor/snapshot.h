@@ -3,26 +3,14 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
-#include <string>
 #include <vector>
 
-#include "exposition/unit_families.h"
-#include "monitor/recording.h"
+#include "fleet/unit_watch.h"
+#include "history/history_values.h"
+#include "monitor/time_feed.h"
 
 namespace monitor {
-
-struct UnitSnapshot {
-    exposition::UnitReading reading;  // reading.up: open, configuration read
-    bool attached = false;             // in the last listing
-    bool locked = false;               // antenna fine, GPS signal and a valid fix
-    std::uint64_t lockLosses = 0;      // since the monitor started
-    std::optional<std::int64_t> lastLockChangeMs;  // host UTC; nothing before the first change
-    std::uint64_t navigationRestarts = 0;          // times its messages were switched on again
-    std::map<std::string, std::uint64_t> events;   // by kind
-    RecordingHealth recording;
-};
 
 struct CommandCounters {
     std::uint64_t succeeded = 0;
@@ -33,9 +21,10 @@ struct CommandCounters {
 
 struct Snapshot {
     std::int64_t takenMs = 0;  // host UTC
-    std::vector<UnitSnapshot> units;
-    RecordingHealth store;
+    std::vector<fleet::UnitSnapshot> units;
+    history::Health store;
     CommandCounters commands;
+    std::optional<TimeFeedCounters> timeFeed;  // with --chrony-socket
 };
 
 }  // namespace monitor

@@ -10,11 +10,18 @@
 
 namespace monitor {
 
+struct TimeFeedCounters {
+    std::uint64_t sent = 0;
+    std::uint64_t unusable = 0;  // solutions that gave no sample: no fix, no valid UTC, a leap second
+    std::uint64_t dropped = 0;   // samples not delivered: the time service not listening, or its queue full
+};
+
 class TimeFeed {
 public:
     virtual ~TimeFeed() = default;
     // A solution and the host time (UTC, microseconds) its NAV-PVT arrived; never blocks.
     virtual void onSolution(const unit::NavigationSolution& solution, std::int64_t arrivedUs) = 0;
+    virtual TimeFeedCounters counters() const = 0;
 };
 
 bool HasTimeFeed();

@@ -13,6 +13,7 @@ public:
         const timeval arrived{static_cast<time_t>(arrivedUs / 1000000), static_cast<suseconds_t>(arrivedUs % 1000000)};
         feed_.onSolution(solution, arrived);
     }
+    TimeFeedCounters counters() const override { return feed_.counters(); }
 
 private:
     ChronyFeed feed_;

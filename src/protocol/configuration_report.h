@@ -8,6 +8,7 @@
 #include <span>
 
 #include "protocol/firmware.h"
+#include "protocol/frequency_encoding.h"
 
 namespace protocol {
 
@@ -22,7 +23,7 @@ struct Configuration {
     std::optional<std::uint8_t> dynamicModel;    // layout 1, firmware 1.07 on: UBX dynamic platform model
     std::optional<std::uint8_t> antennaCurrent;  // layout 1, firmware 1.07 on
 
-    double frequencyHz() const { return wholeHertz + fraction / 4294967296.0; }
+    double frequencyHz() const { return DecodeFrequency({static_cast<std::uint32_t>(wholeHertz), fraction}); }
 };
 
 // Covers every field of either layout: a shorter report is read into a zeroed buffer this long, so the

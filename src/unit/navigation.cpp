@@ -1,20 +1,24 @@
 #include "unit/navigation.h"
 
-#include <cstdio>
 #include <iterator>
+
+#include "text/utc_text.h"
 
 namespace unit {
 
 namespace {
 
-std::string IsoUtc(const gnss::NavPvt& pvt)
+// NAV-PVT's date and time as host time; nothing for fields out of range, which no valid time has.
+std::optional<std::chrono::sys_time<std::chrono::nanoseconds>> UtcOf(const gnss::NavPvt& m)
 {
-    // The fraction of the second may be negative just before the whole second; shown from 0.
-    const int ms = pvt.nano > 0 ? pvt.nano / 1'000'000 : 0;
-    char text[40];
-    std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02u.%03dZ", unsigned{pvt.year}, unsigned{pvt.month},
-                  unsigned{pvt.day}, unsigned{pvt.hour}, unsigned{pvt.min}, unsigned{pvt.sec}, ms);
-    return text;
+    if (m.month < 1 || m.month > 12 || m.day < 1 || m.day > 31 || m.hour > 23 || m.min > 59 || m.sec > 60 ||
+        m.nano <= -1'000'000'000 || m.nano >= 1'000'000'000)
+        return std::nullopt;
+    // The leap second counted as the 59th again, as the host's clock does.
+    const std::int64_t seconds = ((text::DaysFromCivil(m.year, m.month, m.day) * 24 + m.hour) * 60 + m.min) * 60 +
+                                 (m.sec == 60 ? 59 : m.sec);
+    return std::chrono::sys_time<std::chrono::nanoseconds>(std::chrono::seconds(seconds) +
+                                                            std::chrono::nanoseconds(m.nano));
 }
 
 }  // namespace
@@ -37,6 +41,11 @@ int NavigationSolution::satellitesSeen() const
     return seen;
 }
 
+std::int64_t NavigationSolution::utcMs() const
+{
+    return std::chrono::floor<std::chrono::milliseconds>(utc).time_since_epoch().count();
+}
+
 double NavigationSolution::meanCnoDbHz() const
 {
     int used = 0;
@@ -48,6 +57,16 @@ double NavigationSolution::meanCnoDbHz() const
                 sum += s.cnoDbHz;
             }
     return used == 0 ? 0 : sum / used;
+}
+
+std::string UtcText(const NavigationSolution& s)
+{
+    if (!s.utcValid)
+        return {};
+    std::string text = text::UtcText(s.utcMs());
+    if (s.leapSecond)
+        text.replace(17, 2, "60");  // "....T23:59:59.500Z": the seconds' two digits
+    return text;
 }
 
 const char* FixText(std::uint8_t fixType)
@@ -113,8 +132,10 @@ void SolutionCollector::pvt(const gnss::NavPvt& m)
 {
     beginEpoch(m.iTOW);
     NavigationSolution& s = *current_;
-    s.utcValid = m.utcValid();
-    s.utc = s.utcValid ? IsoUtc(m) : std::string();
+    const auto utc = m.utcValid() ? UtcOf(m) : std::nullopt;
+    s.utcValid = utc.has_value();
+    s.utc = utc.value_or(std::chrono::sys_time<std::chrono::nanoseconds>{});
+    s.leapSecond = s.utcValid && m.sec == 60;
     s.fixType = m.fixType;
     s.fixOk = m.gnssFixOk();
     s.latitudeDeg = m.lat * 1e-7;

@@ -1,6 +1,7 @@
 // Navigation solutions as plain values: NAV-PVT, NAV-CLOCK and NAV-SAT of one epoch put together.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -22,8 +23,11 @@ struct SatelliteValue {
 struct NavigationSolution {
     std::uint32_t iTOW = 0;  // ms, the epoch
     // NAV-PVT
-    bool utcValid = false;  // date and time valid and fully resolved
-    std::string utc;        // "2024-02-29T00:00:01.000Z" when valid, empty otherwise
+    bool utcValid = false;  // date and time valid, fully resolved and in range
+    // The epoch's UTC when valid, to the nanosecond, counted as the host counts (no leap seconds): an
+    // inserted leap second (23:59:60) reads as 23:59:59 again, with leapSecond set.
+    std::chrono::sys_time<std::chrono::nanoseconds> utc{};
+    bool leapSecond = false;
     std::uint8_t fixType = 0;
     bool fixOk = false;
     double latitudeDeg = 0;
@@ -38,8 +42,12 @@ struct NavigationSolution {
     int satellitesUsed() const;
     int satellitesSeen() const;  // heard: C/N0 above 0
     double meanCnoDbHz() const;  // over the satellites used; 0 with none
+    std::int64_t utcMs() const;  // utc in whole milliseconds since 1970, for display
 };
 
+// The solution's UTC as the one UTC spelling ("2024-02-29T00:00:01.000Z"), a leap second as 23:59:60;
+// empty when not valid.
+std::string UtcText(const NavigationSolution& solution);
 // "none", "dead reckoning", "2d", "3d", "gnss+dead reckoning", "time only"; "unknown" otherwise.
 const char* FixText(std::uint8_t fixType);
 // The satellite system of a NAV-SAT gnssId: "GPS", "SBAS", "Galileo", "BeiDou", "IMES", "QZSS",

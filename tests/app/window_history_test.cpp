@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -17,7 +18,9 @@
 #include "handlers/factory_reset.h"
 #include "handlers/frequency.h"
 #include "history_window/history_view.h"
+#include "protocol/frequency_encoding.h"
 #include "protocol/input_report.h"
+#include "protocol/setting_names.h"
 #include "sim/simulated_platform.h"
 #include "sim/simulated_receiver.h"
 
@@ -192,6 +195,62 @@ TEST(WindowHistory, LeavesToTheMonitorAUnitItRecords)
         form.userClose();
     }
     std::filesystem::remove_all(folder);
+}
+
+// The frequency recorded is the frequency the unit was sent, typed at the edges of its encoding: a
+// fraction that rounds up into the next whole hertz, the top of the range with half a hertz, and a
+// fraction exactly half a step (2^-33 Hz) and one and a half steps above a whole hertz, which round
+// to the even step.
+TEST(WindowHistory, RecordsTheFrequencyTheUnitWasSent)
+{
+    sim::SimulatedPlatform bus;
+    sim::UnitDescription d = sim::UnitOfThisBuild();
+    d.serial = U"WIN-4";
+    sim::SimulatedUnit& unit = bus.attach(d);
+    app::MainWindow form{bus};
+    app::WindowHistory history(form, ":memory:", "", [&] { return BusStartMs + static_cast<std::int64_t>(bus.nowMs()); });
+    form.raiseLoad();
+    const auto run = [&](int ms) {
+        for (int i = 0; i < ms / 10; ++i) {
+            bus.advance(10);
+            form.Timer.expire();
+        }
+    };
+    run(2000);
+    ASSERT_NE(history.recorder(), nullptr);
+
+    const struct {
+        const char* typed;
+        std::uint32_t wholeHertz, fraction;  // as the unit holds it
+    } cases[] = {
+        {"0.99999999999", 1, 0},
+        {"1600000000.5", 1600000000, 0x80000000u},
+        {"2.000000000116415321826934814453125", 2, 0},
+        {"2.000000000349245965480804443359375", 2, 2},
+        {"0.9", 0, 3865470566u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        form.Out1Freq.Text(c.typed);
+        handlers::FindFreq_Click(form);
+        run(static_cast<int>(history::CommitIntervalMs) + 1500);  // a commit with a second at the new value
+        const sim::UnitSettings& held = unit.configuration().settings();
+        ASSERT_EQ(held.frequencyHz, c.wholeHertz);
+        ASSERT_EQ(held.frequencyFraction, c.fraction);
+        const double sent = protocol::DecodeFrequency({c.wholeHertz, c.fraction});
+
+        const auto events = history.store().events(u"WIN-4", BusStartMs, BusStartMs + 3600 * 1000).value();
+        ASSERT_FALSE(events.empty());
+        const std::string detail = events.back().detail;
+        EXPECT_EQ(detail.substr(detail.rfind(' ') + 1), protocol::HertzText(sent));
+        std::optional<double> recorded;
+        history.store().forEachSample(u"WIN-4", BusStartMs, BusStartMs + 3600 * 1000, [&](const history::Sample& s) {
+            recorded = s.frequencyHz;
+            return true;
+        });
+        ASSERT_TRUE(recorded);
+        EXPECT_EQ(std::llround(*recorded * 1000), std::llround(sent * 1000)) << "the store keeps millihertz";
+    }
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "ctl/exit_status.h"
 #include "ctl_run.h"
-#include "protocol/stored_settings.h"
+#include "sim/stored_settings.h"
 
 namespace {
 

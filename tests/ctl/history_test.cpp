@@ -13,7 +13,9 @@
 #include "ctl_run.h"
 #include "history/recorder.h"
 #include "history/store.h"
+#include "gnss/nav_records.h"
 #include "sim/simulated_receiver.h"
+#include "unit/unit_session.h"
 
 namespace {
 
@@ -62,6 +64,7 @@ TEST_F(HistoryCommands, RecordThenSummaryEventsAndCsv)
     attach(U"TVX1").setReceiver(std::make_unique<sim::SimulatedReceiver>(7));
     const ctl_test::Result recorded = recordFor(60);
     EXPECT_EQ(recorded.status, ctl::ExitOk);
+    EXPECT_EQ(recorded.err, "");
     EXPECT_NE(recorded.out.find("TVX1  unit-opened"), std::string::npos);
     EXPECT_NE(recorded.out.find("TVX1  unit-gone"), std::string::npos);
 
@@ -89,6 +92,59 @@ TEST_F(HistoryCommands, RecordThenSummaryEventsAndCsv)
     EXPECT_EQ(lines[1].substr(0, 30), "2026-12-01T00:00:00.000Z,TVX1,");
     // The receiver has its fix after its warm-up: satellites, C/N0 and the position are there.
     EXPECT_NE(lines.back().find(",47.3768870,8.5416940,"), std::string::npos) << lines.back();
+}
+
+TEST_F(HistoryCommands, RecordKeepsTheMessagesOnWhenAnotherFaceSwitchesThemOff)
+{
+    sim::SimulatedUnit& unit = attach(U"TVX1");
+    unit.setReceiver(std::make_unique<sim::SimulatedReceiver>(7));
+    auto* receiver = static_cast<sim::SimulatedReceiver*>(unit.receiver());
+    bool switchedOff = false;
+    environment.stopRequested = [&] {
+        if (!switchedOff && bus.nowMs() >= 20000) {
+            // A window closing: rate 0 for the three messages.
+            unit::UnitSession window(bus);
+            EXPECT_EQ(window.open(u"TVX1"), unit::UnitError::None);
+            EXPECT_EQ(window.setNavigationMessageRates(0), unit::UnitError::None);
+            switchedOff = true;
+        }
+        return bus.nowMs() >= 40000;
+    };
+    ASSERT_EQ(run({"record"}).status, ctl::ExitOk);
+    ASSERT_TRUE(switchedOff);
+    EXPECT_EQ(receiver->rate(gnss::UbxClassNav, gnss::NavPvtId), 1);
+    EXPECT_EQ(receiver->rate(gnss::UbxClassNav, gnss::NavSatId), 1);
+    EXPECT_EQ(receiver->rate(gnss::UbxClassNav, gnss::NavClockId), 1);
+
+    // Every second from 5 s after the switch-off to the end has its fix and position.
+    bus.advance(1000);
+    const ctl_test::Result csv = run({"history", "--since", "2026-12-01T00:00:25", "--csv"});
+    ASSERT_EQ(csv.status, ctl::ExitOk);
+    const auto lines = Lines(csv.out);
+    ASSERT_GE(lines.size(), 15u);
+    for (std::size_t i = 1; i < lines.size(); ++i)
+        EXPECT_NE(lines[i].find(",47.3768870,8.5416940,"), std::string::npos) << lines[i];
+}
+
+TEST_F(HistoryCommands, RecordWithNoUnitSaysSoOnceAndWaits)
+{
+    int rounds = 0;
+    environment.stopRequested = [&] { return ++rounds > 3; };
+#ifndef _WIN32
+    // A stop already asked, as its descriptor tells it: the wait for a unit ends at once.
+    int stop[2];
+    ASSERT_EQ(pipe(stop), 0);
+    ASSERT_EQ(write(stop[1], "x", 1), 1);
+    environment.stopWaitable = stop[0];
+#endif
+    const ctl_test::Result waited = run({"record"});
+#ifndef _WIN32
+    close(stop[0]);
+    close(stop[1]);
+#endif
+    EXPECT_EQ(waited.status, ctl::ExitOk);
+    EXPECT_EQ(waited.err, "tempravoxctl: record: no unit attached; waiting for one\n");
+    EXPECT_EQ(waited.out, "");
 }
 
 TEST_F(HistoryCommands, SetAndResetLeaveTheirEvents)

@@ -12,7 +12,7 @@
 #endif
 #include "ctl/metrics.h"
 #include "ctl_run.h"
-#include "protocol/stored_settings.h"
+#include "sim/stored_settings.h"
 #include "sim/simulated_receiver.h"
 
 namespace {
@@ -31,8 +31,8 @@ TEST_F(Metrics, EveryUnitsStateInTheTextFormat)
     EXPECT_NE(m.find("tempravox_unit_info{serial=\"TVX1\",firmware=\"1.07\",access=\"ok\"} 1\n"), std::string::npos);
     EXPECT_NE(m.find("tempravox_unit_info{serial=\"TVX\\\"2\\\\\",firmware=\"2.00\",access=\"refused firmware\"} 1\n"),
               std::string::npos);
-    EXPECT_NE(m.find("tempravox_unit_up{serial=\"TVX1\"} 1\n"), std::string::npos);
-    EXPECT_NE(m.find("tempravox_unit_up{serial=\"TVX\\\"2\\\\\"} 0\n"), std::string::npos);
+    EXPECT_NE(m.find("tempravox_up{serial=\"TVX1\"} 1\n"), std::string::npos);
+    EXPECT_NE(m.find("tempravox_up{serial=\"TVX\\\"2\\\\\"} 0\n"), std::string::npos);
     EXPECT_NE(m.find("tempravox_antenna_ok{serial=\"TVX1\"} 1\n"), std::string::npos);
     EXPECT_NE(m.find("tempravox_output_enabled{serial=\"TVX1\"} 1\n"), std::string::npos);
     EXPECT_NE(m.find("tempravox_output_frequency_hertz{serial=\"TVX1\"} 10000000.5\n"), std::string::npos);

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/main_window.h"
 #include "build_config.h"
 #include "shell_recording_platform.h"
 
@@ -77,7 +76,7 @@ protected:
     }
 
     ShellRecordingPlatform os;
-    app::MainWindow form{os};
+    DiagnosticsWindow form{os};
     sim::SimulatedUnit* unit = nullptr;
 };
 

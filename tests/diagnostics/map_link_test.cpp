@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/main_window.h"
 #include "build_config.h"
 #include "handlers/unit_list.h"
 #include "shell_recording_platform.h"
@@ -26,7 +25,7 @@ protected:
     }
 
     ShellRecordingPlatform os;
-    app::MainWindow form{os};
+    DiagnosticsWindow form{os};
 };
 
 TEST_F(MapLinkClick, QueryCarriesPointsWhateverTheUsersSeparator)

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include "diagnostics/wiring.h"
 #include "sim/simulated_platform.h"
+#include "window/main_window.h"
 
 struct ShellRequest {
     void* window = nullptr;
@@ -37,3 +39,9 @@ inline void ExpectHiddenOpen(const ShellRequest& request)
     EXPECT_TRUE(request.directoryEmpty);
     EXPECT_EQ(request.showCommand, 0);
 }
+
+// frmMain with the diagnostics page and the map link wired, as the program wires them.
+class DiagnosticsWindow : public window::frmMain {
+public:
+    explicit DiagnosticsWindow(platform::Platform& os) : window::frmMain(os) { diagnostics::WireEvents(*this); }
+};

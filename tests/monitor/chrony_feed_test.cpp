@@ -22,37 +22,41 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-unit::NavigationSolution Fix(std::string utc)
+// A solution with a fix at UTC `utc` (since 1970).
+unit::NavigationSolution Fix(std::chrono::nanoseconds utc)
 {
     unit::NavigationSolution s;
     s.utcValid = true;
     s.fixOk = true;
     s.fixType = 3;
-    s.utc = std::move(utc);
+    s.utc = std::chrono::sys_time<std::chrono::nanoseconds>(utc);
     return s;
 }
 
-TEST(ChronySample, OffsetLeapAndWhatGivesNoSample)
+TEST(ChronySample, OffsetToTheNanosecondAndWhatGivesNoSample)
 {
     const timeval arrived{1709251201, 300000};  // 2024-03-01T00:00:01.300Z
+    constexpr std::chrono::seconds at(1709251201);
     struct Row {
         const char* legend;
         unit::NavigationSolution solution;
         std::optional<double> offset;
     };
-    unit::NavigationSolution noFix = Fix("2024-03-01T00:00:01.250Z");
+    unit::NavigationSolution noFix = Fix(at + 250ms);
     noFix.fixOk = false;
-    unit::NavigationSolution noUtc = Fix("");
+    unit::NavigationSolution noUtc = Fix(at);
     noUtc.utcValid = false;
+    unit::NavigationSolution leap = Fix(std::chrono::seconds(1483228799));  // 2016-12-31T23:59:60
+    leap.leapSecond = true;
     const Row rows[] = {
-        {"the report came 50 ms after its epoch", Fix("2024-03-01T00:00:01.250Z"), -0.050},
-        {"a leap day, the epoch ahead of the host", Fix("2024-02-29T23:59:59.000Z"), -2.300},
-        {"the host 2 s behind", Fix("2024-03-01T00:00:03.300Z"), 2.0},
+        {"the report came 50 ms after its epoch", Fix(at + 250ms), -0.050},
+        {"below the millisecond", Fix(at + 250ms + 456789ns), -0.049543211},
+        {"an epoch just before the whole second", Fix(at - 1ms), -0.301},
+        {"a leap day, the epoch ahead of the host", Fix(at - 2s), -2.300},
+        {"the host 2 s behind", Fix(at + 2300ms), 2.0},
         {"no fix", noFix, std::nullopt},
         {"UTC not valid", noUtc, std::nullopt},
-        {"inside a leap second", Fix("2016-12-31T23:59:60.000Z"), std::nullopt},
-        {"text of another shape", Fix("2024-03-01 00:00:01"), std::nullopt},
-        {"no such date", Fix("2023-02-29T00:00:01.000Z"), std::nullopt},
+        {"inside a leap second", leap, std::nullopt},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.legend);
@@ -79,16 +83,7 @@ timeval Now()
 // The solution whose UTC is the host's time now plus aheadMs.
 unit::NavigationSolution FixAhead(int aheadMs)
 {
-    const auto t = std::chrono::system_clock::now() + std::chrono::milliseconds(aheadMs);
-    const auto seconds = std::chrono::floor<std::chrono::seconds>(t);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(t - seconds).count();
-    const std::time_t tt = std::chrono::system_clock::to_time_t(seconds);
-    std::tm tm{};
-    gmtime_r(&tt, &tm);
-    char text[96];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
-    return Fix(text);
+    return Fix(std::chrono::system_clock::now().time_since_epoch() + std::chrono::milliseconds(aheadMs));
 }
 
 std::string Run(const std::string& command)

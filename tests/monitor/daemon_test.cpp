@@ -13,7 +13,7 @@
 #include "protocol/command_reports.h"
 #include "gnss/nav_records.h"
 #include "monitor/chrony_feed.h"
-#include "monitor/input_wait.h"
+#include "fleet/input_wait.h"
 #include "promtool_check.h"
 #include "unit/unit_session.h"
 
@@ -35,13 +35,13 @@ TEST_F(Monitor, ServesEveryUnitOneSeriesEach)
         SCOPED_TRACE(serial);
         const std::string label = std::string("{serial=\"") + serial + "\"}";
         EXPECT_TRUE(Has(m, "tempravox_up" + label + " 1\n"));
-        EXPECT_TRUE(Has(m, "tempravox_unit_up" + label + " 1\n"));
         EXPECT_TRUE(Has(m, "tempravox_locked" + label + " 1\n"));
         EXPECT_TRUE(Has(m, "tempravox_fix_ok" + label + " 1\n"));
         EXPECT_TRUE(Has(m, "tempravox_lock_losses_total" + label + " 0\n"));
         EXPECT_TRUE(Has(m, "tempravox_recorder_ok" + label + " 1\n"));
     }
     EXPECT_TRUE(Has(m, "tempravox_units 2\n"));
+    EXPECT_FALSE(Has(m, "tempravox_unit_up")) << "one family says whether a unit is up";
     EXPECT_TRUE(Has(m, "tempravox_store_ok 1\n"));
     EXPECT_TRUE(Has(m, "# TYPE tempravox_lock_losses_total counter\n"));
 
@@ -97,26 +97,26 @@ TEST_F(Monitor, WithNoUnitItWaitsForTheBusToChange)
     };
     start();
     const std::vector<std::intptr_t> hotplugOnly{bus.HotplugWaitable()};
-    monitor::NextRound next = daemon->step();
-    EXPECT_EQ(next.pauseMs, monitor::NextRound::NoLimit);
+    fleet::NextRound next = daemon->step();
+    EXPECT_EQ(next.pauseMs, fleet::NextRound::NoLimit);
     EXPECT_EQ(next.waitables, hotplugOnly);
     const auto walked = walks();
     for (int round = 0; round < 5; ++round) {
         bus.Sleep(60000);
-        EXPECT_EQ(daemon->step().pauseMs, monitor::NextRound::NoLimit);
+        EXPECT_EQ(daemon->step().pauseMs, fleet::NextRound::NoLimit);
     }
     EXPECT_EQ(walks(), walked) << "the bus walked again with nothing changed";
 
     sim::SimulatedUnit& unit = attach(U"TVX1", 1);
-    EXPECT_TRUE(monitor::WaitForInput(hotplugOnly, 0));
+    EXPECT_TRUE(fleet::WaitForInput(hotplugOnly, 0));
     next = daemon->step();
-    EXPECT_NE(next.pauseMs, monitor::NextRound::NoLimit) << "an open unit is read every second";
+    EXPECT_NE(next.pauseMs, fleet::NextRound::NoLimit) << "an open unit is read every second";
     EXPECT_TRUE(Has(metrics(), "tempravox_up{serial=\"TVX1\"} 1\n"));
 
     bus.detach(unit);
     runFor(3000);
     EXPECT_TRUE(Has(metrics(), "tempravox_up{serial=\"TVX1\"} 0\n"));
-    EXPECT_EQ(daemon->step().pauseMs, monitor::NextRound::NoLimit);
+    EXPECT_EQ(daemon->step().pauseMs, fleet::NextRound::NoLimit);
 }
 
 TEST_F(Monitor, NavigationMessagesSwitchedOffElsewhereComeBackWithinTheBound)
@@ -175,6 +175,11 @@ TEST_F(Monitor, AStoreThatCannotBeWrittenLeavesTheMetricsServedAndSaysSo)
     for (const auto& e : journal.entries())
         said |= e.priority == monitor::Priority::Warning && Has(e.message, "history");
     EXPECT_TRUE(said);
+    for (const char* format : {"json", "csv"}) {
+        const httplib::Result history = get(std::string("/api/history?serial=TVX1&since=0&format=") + format);
+        ASSERT_TRUE(history);
+        EXPECT_EQ(history->status, 503) << format << ": " << history->body;
+    }
 }
 
 TEST_F(Monitor, EachFixGoesToTheChronySocket)
@@ -200,6 +205,11 @@ TEST_F(Monitor, EachFixGoesToTheChronySocket)
     close(listener);
     EXPECT_GE(samples, 3);
     EXPECT_LE(samples, 6);
+    // What was sent and what could not be, told in the metrics.
+    const std::string m = metrics();
+    EXPECT_TRUE(Has(m, "tempravox_time_feed_samples_total{outcome=\"sent\"} " + std::to_string(samples) + "\n")) << m;
+    EXPECT_TRUE(Has(m, "tempravox_time_feed_samples_total{outcome=\"unusable\"} 5\n")) << m;
+    EXPECT_TRUE(Has(m, "tempravox_time_feed_samples_total{outcome=\"dropped\"} 0\n")) << m;
 }
 
 TEST_F(Monitor, TextfileHoldsTheMetrics)

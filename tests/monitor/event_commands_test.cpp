@@ -38,7 +38,8 @@ protected:
     monitor_test::RecordingJournal journal;
 };
 
-const monitor::UnitEvent Regained{"TVX $(touch pwned); 1", "signal-regained", 1709251201250, 41500, 2, "lost twice"};
+const monitor::EventOfUnit Regained{"TVX $(touch pwned); 1",
+                                  {1709251201250, history::EventKind::SignalRegained, 41500, 2, 0, 0, "lost twice", "monitor"}};
 
 TEST_F(EventCommand, TheEventIsInTheEnvironmentOnlyAndReachesNoShell)
 {

@@ -22,34 +22,57 @@ namespace {
 
 using monitor_test::Has;
 
+// A locked second with the output on at 10 MHz.
+history::Sample Locked(std::int64_t utcMs, int satellites, double cnoDbHz, double driftNsPerS)
+{
+    history::Sample s;
+    s.utcMs = utcMs;
+    s.antennaOk = s.signalOk = s.fixValid = true;
+    s.satellitesUsed = satellites;
+    s.cnoDbHz = cnoDbHz;
+    s.driftNsPerS = driftNsPerS;
+    s.outputOn = true;
+    s.frequencyHz = 10e6;
+    return s;
+}
+
+history::Event SignalLost(std::int64_t utcMs, const std::string& detail)
+{
+    history::Event e;
+    e.utcMs = utcMs;
+    e.kind = history::EventKind::SignalLost;
+    e.detail = detail;
+    return e;
+}
+
 class FakeHistory : public monitor::HistoryReader {
 public:
     bool samples(const std::string& serial, std::int64_t fromMs, std::int64_t toMs, std::size_t limit,
-                 std::vector<monitor::HistorySample>& out) override
+                 std::vector<history::Sample>& out) override
     {
         asked.push_back(serial + " " + std::to_string(fromMs) + " " + std::to_string(toMs));
         for (std::int64_t t = fromMs; t < toMs && out.size() < limit && t < fromMs + 3000; t += 1000)
-            out.push_back({t, true, true, true, true, 9, 41.5, 120.0, true, 10e6});
-        return true;
+            out.push_back(Locked(t, 9, 41.5, 120.0));
+        return readable;
     }
-    bool events(const std::string&, std::int64_t fromMs, std::int64_t, std::vector<monitor::UnitEvent>& out) override
+    bool events(const std::string&, std::int64_t fromMs, std::int64_t, std::vector<history::Event>& out) override
     {
-        out.push_back({"S", "signal-lost", fromMs, 0, 1, "a \"quoted\" detail"});
-        return true;
+        out.push_back(SignalLost(fromMs, "a \"quoted\" detail"));
+        return readable;
     }
+    bool readable = true;  // false: as a store that cannot be read
     std::vector<std::string> asked;
 };
 
 monitor::Snapshot Hostile()
 {
-    monitor::UnitSnapshot unit;
+    fleet::UnitSnapshot unit;
     unit.reading.serial = "<b>&\"'x";
-    unit.attached = true;
     unit.reading.up = true;
     monitor::Snapshot snapshot;
     snapshot.takenMs = 1709164790000;
     snapshot.units = {unit};
-    snapshot.store = {true, "ok", {}};
+    snapshot.store = {history::HealthState::Ok, {}};
     return snapshot;
 }
 
@@ -152,6 +175,17 @@ TEST_F(Routes, HistoryAsJsonAndCsvWithTheSpanAsked)
     EXPECT_TRUE(Has(csv.body, "\n100,1,1,1,1,9,41.5,120,1,10000000\n"));
 }
 
+TEST_F(Routes, HistoryThatCannotBeReadIs503NeverAnEmpty200)
+{
+    history.readable = false;
+    for (const char* format : {"json", "csv"}) {
+        SCOPED_TRACE(format);
+        const monitor::Reply reply = handle("GET", std::string("/api/history?serial=S&since=100&format=") + format);
+        EXPECT_EQ(reply.status, 503);
+        EXPECT_EQ(reply.body, "the history store cannot be read\n");
+    }
+}
+
 TEST(PercentEncode, EverythingButUnreservedBytes)
 {
     EXPECT_EQ(monitor::PercentEncode("a-Z_9.~ /?&=%\n\xff"), "a-Z_9.~%20%2F%3F%26%3D%25%0A%FF");
@@ -222,7 +256,7 @@ TEST_F(OverTheWire, OddRequestsAreRefusedAndTheServerGoesOn)
     const httplib::Result after = get("/metrics");
     ASSERT_TRUE(after);
     EXPECT_EQ(after->status, 200);
-    EXPECT_TRUE(Has(after->body, "tempravox_unit_up{serial=\"TVX1\"} 1\n"));
+    EXPECT_TRUE(Has(after->body, "tempravox_up{serial=\"TVX1\"} 1\n"));
 }
 
 }  // namespace

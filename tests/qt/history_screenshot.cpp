@@ -10,18 +10,8 @@
 #include <QScreen>
 #include <iostream>
 
-#include "app/history_link.h"
-#include "app/main_window.h"
-#include "history_window/history_procedures.h"
-#include "screenshot_scene.h"
-#include "tools/demo/recorded_story.h"
+#include "history_scene.h"
 #include "ui/qt/qt_binding.h"
-
-namespace {
-
-constexpr std::int64_t StoryEndMs = 1798196700000;  // 2026-12-25 11:05:00 UTC
-
-}  // namespace
 
 int main(int argc, char* argv[])
 {
@@ -32,29 +22,16 @@ int main(int argc, char* argv[])
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
 
-    sim::SimulatedPlatform bus(sim::SimulatedPlatform::ClockMode::Virtual);
-    screenshot::AttachUnit(bus);
-    history::Store store(":memory:");
-    demo::RecordStory(store, u"TVX107C", {7, StoryEndMs});
-
-    app::MainWindow form(bus);
-    app::HistoryLink link(form, store, [] { return StoryEndMs; });
-    ui::qt::Binding binding(form);
-    form.raiseLoad();
-    form.Show();
-    for (int ms = 0; ms < 1000; ms += screenshot::PollMs) {
-        bus.advance(screenshot::PollMs);
-        form.Timer.expire();
-        QCoreApplication::processEvents();
-    }
-    form.Status.userClick();
-    link.window().Span.ListIndex(static_cast<int>(history_window::SpanChoice::Week));
+    screenshot::HistoryScene scene;
+    ui::qt::Binding binding(scene.form);
+    scene.start([] { QCoreApplication::processEvents(); });
+    scene.openWeek();
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 
     QWidget* window = nullptr;
     for (QWidget* top : QApplication::topLevelWidgets())
-        if (top->isVisible() && top->windowTitle() == QString::fromStdString(link.window().Caption()))
+        if (top->isVisible() && top->windowTitle() == QString::fromStdString(scene.link.window().Caption()))
             window = top;
     if (!window) {
         std::cerr << "history_screenshot: the History window did not open\n";

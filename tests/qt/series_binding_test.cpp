@@ -9,31 +9,13 @@
 #include <QTreeWidget>
 
 #include "qt_test_support.h"
-#include "ui/form.h"
-#include "ui/list_view.h"
-#include "ui/plot.h"
 #include "ui/qt/qt_binding.h"
+#include "ui/series_scene.h"
 
 namespace {
 
-ui::ControlRow Place(const std::string& name, float left, float top, float width, float height)
-{
-    ui::ControlRow made;
-    made.name = name;
-    made.left = left;
-    made.top = top;
-    made.width = width;
-    made.height = height;
-    return made;
-}
-
-// Series areas of 100 x 50 pixels inside a one-pixel frame.
-struct SeriesForm : ui::Form {
-    SeriesForm() : ui::Form("Series", 3000, 4500, ui::Font{"MS Sans Serif", 8.25}) {}
-    ui::Plot plot{*this, Place("plot", 150, 150, 102 * 15, 52 * 15)};
-    ui::StatusBand band{*this, Place("band", 150, 1200, 102 * 15, 12 * 15)};
-    ui::ListView list{*this, Place("list", 150, 1500, 2700, 1500)};
-};
+using series_scene::Place;
+using series_scene::SeriesForm;
 
 // Its caption's action is Ctrl+H, taken as its binding is made.
 struct OwnedForm : ui::Form {
@@ -62,43 +44,27 @@ protected:
 
 TEST_F(SeriesBindingTest, APlotMarksEachColumnFromItsMaximumToItsMinimum)
 {
-    const ui::Color ink{0, 0, 160};
-    form.plot.ForeColor(ink);
-    form.plot.scale(0, 49);
-    std::vector<ui::PlotColumn> columns(100);
-    columns[10] = {20, 30, true};
-    columns[99] = {49, 49, true};  // the last column, at the top edge
-    form.plot.columns(columns);
-
+    series_scene::FillPlot(form);
     const QImage image = drawn("plot");
     ASSERT_EQ(image.size(), QSize(102, 52));
-    const QColor mark(ink.r, ink.g, ink.b);
-    const auto at = [&](int column, int row) { return image.pixelColor(1 + column, 1 + row); };
-    for (const int row : {19, 25, 29})
-        EXPECT_EQ(at(10, row), mark) << "row " << row;
-    EXPECT_NE(at(10, 18), mark) << "above the maximum";
-    EXPECT_NE(at(10, 30), mark) << "below the minimum";
-    EXPECT_NE(at(11, 25), mark) << "a column without a value";
-    EXPECT_EQ(at(99, 0), mark);
+    const QColor ink(series_scene::Ink.r, series_scene::Ink.g, series_scene::Ink.b);
+    for (const series_scene::PlotPixel& pixel : series_scene::PlotPixels)
+        EXPECT_EQ(image.pixelColor(1 + pixel.column, 1 + pixel.row) == ink, pixel.marked) << pixel.what;
 }
 
 TEST_F(SeriesBindingTest, ABandShowsOneColourPerColumnSoASingleColumnShows)
 {
-    const ui::Color green{0, 170, 0}, red{220, 0, 0};
-    std::vector<ui::Color> columns(100, green);
-    columns[57] = red;
-    form.band.columns(columns);
-
+    series_scene::FillBand(form);
     const QImage image = drawn("band");
-    EXPECT_EQ(image.pixelColor(1 + 57, 5), QColor(220, 0, 0));
-    EXPECT_EQ(image.pixelColor(1 + 56, 5), QColor(0, 170, 0));
-    EXPECT_EQ(image.pixelColor(1 + 58, 5), QColor(0, 170, 0));
+    const int red = series_scene::RedColumn;
+    EXPECT_EQ(image.pixelColor(1 + red, 5), QColor(220, 0, 0));
+    EXPECT_EQ(image.pixelColor(1 + red - 1, 5), QColor(0, 170, 0));
+    EXPECT_EQ(image.pixelColor(1 + red + 1, 5), QColor(0, 170, 0));
 }
 
 TEST_F(SeriesBindingTest, AListShowsItsRowsUnderItsHeadingsAsPlainText)
 {
-    form.list.headings({{"Time", 900}, {"Detail", 1500}});
-    form.list.rows({{"11:05", "<b>bold?</b>"}, {"11:06", "second"}});
+    series_scene::FillList(form);
     auto* tree = binding.window().findChild<QTreeWidget*>("list");
     ASSERT_EQ(tree->topLevelItemCount(), 2);
     EXPECT_EQ(tree->headerItem()->text(1), "Detail");

@@ -43,13 +43,60 @@ TEST(SolutionCollector, PutsEachEpochOfTheReceiverTogether)
     EXPECT_EQ(fixed.fixType, gnss::NavPvtFix3D);
     EXPECT_TRUE(fixed.fixOk);
     EXPECT_TRUE(fixed.utcValid);
-    EXPECT_EQ(fixed.utc.size(), std::string("2024-02-29T00:00:01.000Z").size());
+    EXPECT_EQ(unit::UtcText(fixed).substr(0, 9), "2024-02-2");
     EXPECT_NEAR(fixed.latitudeDeg, sim::SimulatedReceiver::FixLatitude * 1e-7, 1e-9);
     EXPECT_NEAR(fixed.longitudeDeg, sim::SimulatedReceiver::FixLongitude * 1e-7, 1e-9);
     EXPECT_NEAR(fixed.altitudeMslM, sim::SimulatedReceiver::FixHeightMsl * 1e-3, 1e-9);
     EXPECT_GT(fixed.satellitesUsed(), 3);
     EXPECT_GE(fixed.satellitesSeen(), fixed.satellitesUsed());
     EXPECT_GT(fixed.meanCnoDbHz(), 20);
+}
+
+TEST(SolutionCollector, UtcIsATimeToTheNanosecondAndTextOnlyForDisplay)
+{
+    struct Row {
+        const char* legend;
+        std::uint16_t year;
+        std::uint8_t month, day, hour, min, sec;
+        std::int32_t nano;
+        std::optional<std::int64_t> utcNs;  // nothing: not valid
+        const char* text;
+    };
+    const Row rows[] = {
+        {"a leap day", 2024, 2, 29, 0, 0, 1, 250'456'789, 1709164801'250'456'789LL, "2024-02-29T00:00:01.250Z"},
+        {"just before the whole second", 2024, 3, 1, 0, 0, 0, -1'000, 1709251199'999'999'000LL,
+         "2024-02-29T23:59:59.999Z"},
+        {"inside a leap second", 2016, 12, 31, 23, 59, 60, 500'000'000, 1483228799'500'000'000LL,
+         "2016-12-31T23:59:60.500Z"},
+        {"month 13", 2024, 13, 1, 0, 0, 0, 0, std::nullopt, ""},
+        {"day 0", 2024, 1, 0, 0, 0, 0, 0, std::nullopt, ""},
+        {"hour 24", 2024, 1, 1, 24, 0, 0, 0, std::nullopt, ""},
+        {"second 61", 2024, 1, 1, 0, 0, 61, 0, std::nullopt, ""},
+        {"a whole second of nanoseconds", 2024, 1, 1, 0, 0, 0, 1'000'000'000, std::nullopt, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.legend);
+        std::optional<unit::NavigationSolution> solution;
+        unit::SolutionCollector collector([&](const unit::NavigationSolution& s) { solution = s; });
+        gnss::NavPvt pvt;
+        pvt.year = row.year;
+        pvt.month = row.month;
+        pvt.day = row.day;
+        pvt.hour = row.hour;
+        pvt.min = row.min;
+        pvt.sec = row.sec;
+        pvt.nano = row.nano;
+        pvt.valid = gnss::NavPvtValidUtc;
+        collector.pvt(pvt);
+        collector.finish();
+        ASSERT_TRUE(solution);
+        EXPECT_EQ(solution->utcValid, row.utcNs.has_value());
+        if (row.utcNs) {
+            EXPECT_EQ(solution->utc.time_since_epoch().count(), *row.utcNs);
+        }
+        EXPECT_EQ(unit::UtcText(*solution), row.text);
+        EXPECT_EQ(solution->leapSecond, row.sec == 60);
+    }
 }
 
 TEST(SolutionCollector, AnEpochWithoutClockOrSatellitesIsHandedOnWhenTheNextBegins)

@@ -7,16 +7,10 @@
 #include <fstream>
 #include <string>
 
-#include "app/history_link.h"
-#include "app/main_window.h"
-#include "history_window/history_procedures.h"
-#include "screenshot_scene.h"
-#include "tools/demo/recorded_story.h"
+#include "history_scene.h"
 #include "ui/win32/win32_binding.h"
 
 namespace {
-
-constexpr std::int64_t StoryEndMs = 1798196700000;  // 2026-12-25 11:05:00 UTC, as the Qt screenshot
 
 void Settle(ui::Form& form)
 {
@@ -49,25 +43,13 @@ int main(int argc, char* argv[])
         return 2;
     }
     SetProcessDPIAware();
-    sim::SimulatedPlatform bus(sim::SimulatedPlatform::ClockMode::Virtual);
-    screenshot::AttachUnit(bus);
-    history::Store store(":memory:");
-    demo::RecordStory(store, u"TVX107C", {7, StoryEndMs});
-
-    app::MainWindow form(bus);
-    app::HistoryLink link(form, store, [] { return StoryEndMs; });
+    screenshot::HistoryScene scene;
+    app::MainWindow& form = scene.form;
     ui::win32::Binding binding(form);
-    form.raiseLoad();
-    form.Show();
-    for (int ms = 0; ms < 1000; ms += screenshot::PollMs) {
-        bus.advance(screenshot::PollMs);
-        form.Timer.expire();
-        form.runtime().DoEvents();
-    }
-    history_window::frmHistory& history = link.window();
+    scene.start([&form] { form.runtime().DoEvents(); });
+    history_window::frmHistory& history = scene.link.window();
     bool ok = Check(VisibleWindow(history.Caption()) == nullptr, "the History window is open before the click");
-    form.Status.userClick();
-    history.Span.ListIndex(static_cast<int>(history_window::SpanChoice::Week));
+    scene.openWeek();
     Settle(form);
 
     const HWND window = VisibleWindow(history.Caption());

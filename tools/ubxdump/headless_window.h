@@ -2,8 +2,8 @@
 // stream code as the window runs it.
 #pragma once
 
-#include "app/main_window.h"
 #include "platform/null_platform.h"
+#include "window/main_window.h"
 
 namespace ubxdump {
 
@@ -12,7 +12,7 @@ namespace ubxdump {
 class HeadlessWindow {
 public:
     explicit HeadlessWindow(platform::Platform& os, char decimalSeparator = '.');
-    app::MainWindow form;
+    window::frmMain form;  // with the handlers' events wired
 };
 
 }  // namespace ubxdump

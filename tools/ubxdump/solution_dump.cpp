@@ -38,7 +38,7 @@ void SolutionDump::writeSolution(const unit::NavigationSolution& s)
     line.begin("iTOWMs").integer(s.iTOW);
     line.key("utc");
     if (s.utcValid)
-        line.string(s.utc);
+        line.string(unit::UtcText(s));
     else
         line.null();
     line.key("utcValid").boolean(s.utcValid);

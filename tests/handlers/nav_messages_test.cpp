@@ -1,29 +1,11 @@
-// Navigation message decoding: real frames field by field, what the window shows and stores, and
-// the messages it must leave alone.
+// Navigation messages in the window: what it shows and stores of real and made frames, and the
+// messages it must leave alone.
 #include "gnss_window.h"
 
 #include "gnss/nav_records.h"
 
 namespace gnss_test {
 namespace {
-
-// NAV-PVT from the NEO-M8N capture (gpsd), payload 92 bytes:
-//   iTOW 291018800 | year 2017 (E1 07) month 7 day 19 | hour 8 min 50 sec 0 | valid 0x37
-//   tAcc 3 | nano 799899687 (27 80 AD 2F) | fixType 3 flags 03 flags2 0A numSV 14
-//   lon 1386081197 (AD EB 9D 52) | lat -349062263 (89 BB 31 EB) | height 25424 | hMSL 28895 (DF 70 00 00)
-const std::string RealNavPvt =
-    "30 98 58 11 E1 07 07 13 08 32 00 37"
-    "03 00 00 00 27 80 AD 2F 03 03 0A 0E"
-    "AD EB 9D 52 89 BB 31 EB 50 63 00 00"
-    "DF 70 00 00 6C 04 00 00 42 06 00 00"
-    "F6 FF FF FF E4 FF FF FF 26 00 00 00"
-    "1E 00 00 00 AA 05 30 00 E5 00 00 00"
-    "68 5F 0D 00 91 00 00 E0 AC 4C 22 00"
-    "00 E0 00 E0 00 00 00 80";
-
-// NAV-CLOCK from the ZED-F9R capture (gpsd), payload 20 bytes:
-//   iTOW 515666000 | clkB 816376 | clkD 367 (6F 01 00 00) | tAcc 1 | fAcc 355
-const std::string RealNavClock = "50 70 BC 1E F8 74 0C 00 6F 01 00 00 01 00 00 00 63 01 00 00";
 
 // A NAV-PVT payload with the fields the window reads; everything else 0.
 std::vector<std::uint8_t> pvtPayload(int year, int month, int day, int hour, int min, int sec, int valid,
@@ -48,59 +30,6 @@ std::vector<std::uint8_t> cut(std::vector<std::uint8_t> payload, std::size_t len
 {
     payload.resize(length);
     return payload;
-}
-
-TEST(NavDecoders, RealNavPvtFieldByField)
-{
-    const auto payload = Hex(RealNavPvt);
-    const auto pvt = gnss::DecodeNavPvt(payload);
-    ASSERT_TRUE(pvt);
-    EXPECT_EQ(pvt->year, 2017);
-    EXPECT_EQ(pvt->month, 7);
-    EXPECT_EQ(pvt->day, 19);
-    EXPECT_EQ(pvt->hour, 8);
-    EXPECT_EQ(pvt->min, 50);
-    EXPECT_EQ(pvt->sec, 0);
-    EXPECT_EQ(pvt->valid, 0x37);
-    EXPECT_TRUE(pvt->utcValid());
-    EXPECT_EQ(pvt->nano, 799899687);
-    EXPECT_EQ(pvt->lon, 1386081197);
-    EXPECT_EQ(pvt->lat, -349062263);
-    EXPECT_EQ(pvt->hMSL, 28895);
-    // hMSL ends at offset 40: one byte less cannot be read.
-    EXPECT_TRUE(gnss::DecodeNavPvt(cut(payload, 40)));
-    EXPECT_FALSE(gnss::DecodeNavPvt(cut(payload, 39)));
-}
-
-TEST(NavDecoders, RealNavClockFieldByField)
-{
-    const auto payload = Hex(RealNavClock);
-    const auto clock = gnss::DecodeNavClock(payload);
-    ASSERT_TRUE(clock);
-    EXPECT_EQ(clock->clkD, 367);
-    EXPECT_TRUE(gnss::DecodeNavClock(cut(payload, 12)));
-    EXPECT_FALSE(gnss::DecodeNavClock(cut(payload, 11)));
-}
-
-TEST(NavDecoders, NavSatNeedsRoomForEveryBlockItAnnounces)
-{
-    std::vector<std::uint8_t> payload(8 + 12 * 3, 0);
-    payload[5] = 3;
-    payload[8 + 24 + 2] = 45;    // block 2 cno
-    payload[8 + 24 + 3] = 0xFF;  // block 2 elev -1
-    payload[8 + 24 + 8] = 0x0F;  // block 2 flags: svUsed and quality 7
-    const auto sat = gnss::DecodeNavSat(payload);
-    ASSERT_TRUE(sat);
-    EXPECT_EQ(sat->numSvs, 3);
-    EXPECT_EQ(sat->blocks[2].cno, 45);
-    EXPECT_EQ(sat->blocks[2].elev, -1);
-    EXPECT_TRUE(sat->blocks[2].svUsed());
-    EXPECT_FALSE(gnss::DecodeNavSat(cut(payload, 8 + 12 * 3 - 1)));
-    EXPECT_FALSE(gnss::DecodeNavSat(cut(payload, 5)));
-    EXPECT_FALSE(gnss::DecodeNavSat(cut(payload, 8)));  // still announces 3
-    payload.resize(8);
-    payload[5] = 0;
-    EXPECT_TRUE(gnss::DecodeNavSat(payload));
 }
 
 TEST_F(GnssWindow, RealNavPvtShowsPositionAndTime)

@@ -1,6 +1,6 @@
 // The simulated receiver: real frames, the messages CFG-MSG switches, and a scenario that looks like a
 // receiver's: warm-up, fix, moving sky, drifting clock.
-#include "gnss_window.h"
+#include "handlers/gnss_window.h"
 
 #include <algorithm>
 #include <set>

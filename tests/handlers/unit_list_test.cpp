@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <variant>
 
-#include "app/main_window.h"
+#include "wired_window.h"
 #include "handlers/unit_list.h"
 #include "sim/simulated_platform.h"
 
@@ -83,7 +83,7 @@ TEST(ScanUsbDevices, ShowsTheUnitsItCouldList)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
         sim::SimulatedPlatform bus;
-        app::MainWindow form{bus};
+        handlers_test::WiredWindow form{bus};
         attachAll(bus, c.devices);
         form.state.PositionValid = true;
 
@@ -106,7 +106,7 @@ TEST(ScanUsbDevices, ShowsTheUnitsItCouldList)
 TEST(ScanUsbDevices, FindingNothingLeavesTheLastUnitsDisplay)
 {
     sim::SimulatedPlatform bus;
-    app::MainWindow form{bus};
+    handlers_test::WiredWindow form{bus};
     sim::UnitDescription d = sim::UnitOfThisBuild();
     d.serial = U"TVX01";
     sim::SimulatedUnit& unit = bus.attach(d);
@@ -150,7 +150,7 @@ TEST(FindTheHid, OpensTheUnitPicked)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
         sim::SimulatedPlatform bus;
-        app::MainWindow form{bus};
+        handlers_test::WiredWindow form{bus};
         attachAll(bus, c.devices);
         pick(form, c.picked);
 
@@ -171,7 +171,7 @@ TEST(FindTheHid, OpensTheUnitPicked)
 TEST(FindTheHid, WalkPassesTheRecordsWindowsExpects)
 {
     sim::SimulatedPlatform bus;
-    app::MainWindow form{bus};
+    handlers_test::WiredWindow form{bus};
     attachAll(bus, {OtherDevice{true}, BusUnit{U"A"}, BusUnit{U"B"}});
     pick(form, 0);
     bus.clearCalls();
@@ -205,7 +205,7 @@ TEST(FindTheHid, WalkPassesTheRecordsWindowsExpects)
 TEST(FindTheHid, FailedOverlappedOpenAfterTheMatch)
 {
     sim::SimulatedPlatform bus;
-    app::MainWindow form{bus};
+    handlers_test::WiredWindow form{bus};
     attachAll(bus, {BusUnit{U"A"}});
     pick(form, 0);
     bus.failOverlappedOpen = true;  // as when the unit goes between the walk and the second open
@@ -230,7 +230,7 @@ public:
 TEST(FindTheHid, InterfaceWithoutDetailIsPassedOver)
 {
     DetailFailingBus bus;
-    app::MainWindow form{bus};
+    handlers_test::WiredWindow form{bus};
     attachAll(bus, {BusUnit{U""}});
     pick(form, 0);
 

@@ -1,5 +1,5 @@
 // Replaying a recorded capture at a receiver's pace.
-#include "gnss_window.h"
+#include "handlers/gnss_window.h"
 
 #include <numeric>
 

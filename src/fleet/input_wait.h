@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-namespace monitor {
+namespace fleet {
 
-// True when input came before the timeout.
+// True when input came before the timeout (NextRound::NoLimit: none).
 bool WaitForInput(const std::vector<std::intptr_t>& waitables, std::uint32_t timeoutMs);
 
-}  // namespace monitor
+}  // namespace fleet

@@ -1,20 +1,20 @@
 // Every attached unit, watched from one poll loop: the listing taken again when a rescan is due, a unit
-// new to it opened, one gone marked down and opened again when it is listed again. Single-threaded:
-// step() is the whole loop body, so tests run it on the simulated bus's virtual clock.
+// new to it opened, one gone marked down and opened again when it is listed again, each recorded into
+// the history by a recorder of its own. The monitor and `tempravoxctl record` both run it.
+// Single-threaded: step() is the whole loop body, so tests run it on the simulated bus's virtual clock.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
-#include "monitor/recording.h"
-#include "monitor/snapshot.h"
-#include "monitor/unit_watch.h"
+#include "fleet/unit_watch.h"
+#include "history/store.h"
 #include "platform/platform.h"
 
-namespace monitor {
+namespace fleet {
 
 inline constexpr std::int64_t RescanIntervalMs = 1000;
 
@@ -35,23 +35,32 @@ struct NextRound {
 NextRound PlanNextRound(std::int64_t msUntilRescan, std::size_t openUnits, std::vector<std::intptr_t> waitables,
                         std::intptr_t hotplug = platform::Platform::NoInputWaitable, bool timedRescans = true);
 
+// Waits as `next` says. A wait without limit also ends on `stop` (a stop request's waitable), or after
+// RescanIntervalMs where there is none; `longestMs` bounds it further (the face's own timers). After the
+// first report of a burst it pauses a little, so that the next round takes the whole burst.
+void WaitForNextRound(platform::Platform& os, NextRound next, std::intptr_t stop,
+                      std::uint32_t longestMs = NextRound::NoLimit);
+
 class Fleet {
 public:
-    // Events of every unit's recording go to `onEvent` after the unit has counted them.
-    Fleet(platform::Platform& os, RecordingStore& store, NowUs nowUs, std::function<void(const UnitEvent&)> onEvent,
+    // Each unit is recorded into `store` as `face` ("monitor", "tempravoxctl"); its events go to
+    // `onEvent` once the unit has counted them.
+    Fleet(platform::Platform& os, history::Store& store, std::string face, NowUs nowUs, EventListener onEvent = {},
           SolutionListener onSolution = {});
 
     // A rescan when due, then one read of every open unit; what to wait for before the next round.
     NextRound step();
+    // Every unit listed since the start, in the order first listed.
     std::vector<UnitSnapshot> units() const;
 
 private:
     void rescan();
 
     platform::Platform& os_;
-    RecordingStore& store_;
+    history::Store& store_;
+    std::string face_;
     NowUs nowUs_;
-    std::function<void(const UnitEvent&)> onEvent_;
+    EventListener onEvent_;
     SolutionListener onSolution_;
     std::optional<std::int64_t> lastScanMs_;
     std::intptr_t hotplug_;
@@ -59,4 +68,4 @@ private:
     std::vector<std::unique_ptr<UnitWatch>> watches_;  // in the order first listed
 };
 
-}  // namespace monitor
+}  // namespace fleet

@@ -1,9 +1,9 @@
-#include "monitor/input_wait.h"
+#include "fleet/input_wait.h"
 
 // After the project's headers, whose constants carry the names windows.h defines as macros.
 #include <windows.h>
 
-namespace monitor {
+namespace fleet {
 
 bool WaitForInput(const std::vector<std::intptr_t>&, std::uint32_t timeoutMs)
 {
@@ -11,4 +11,4 @@ bool WaitForInput(const std::vector<std::intptr_t>&, std::uint32_t timeoutMs)
     return false;
 }
 
-}  // namespace monitor
+}  // namespace fleet

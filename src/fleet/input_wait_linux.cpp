@@ -1,9 +1,9 @@
 #include <poll.h>
 
-#include "monitor/fleet.h"
-#include "monitor/input_wait.h"
+#include "fleet/fleet.h"
+#include "fleet/input_wait.h"
 
-namespace monitor {
+namespace fleet {
 
 bool WaitForInput(const std::vector<std::intptr_t>& waitables, std::uint32_t timeoutMs)
 {
@@ -14,4 +14,4 @@ bool WaitForInput(const std::vector<std::intptr_t>& waitables, std::uint32_t tim
     return poll(descriptors.data(), descriptors.size(), timeout) > 0;
 }
 
-}  // namespace monitor
+}  // namespace fleet

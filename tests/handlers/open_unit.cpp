@@ -45,7 +45,7 @@ void OpenUnit::open(std::uint16_t versionNumber, sim::UnitSettings settings)
     description.product = U"Unit";
     description.featureReportLength = FeatureReportLength;
     unit = &bus.attach(description, settings);
-    form = std::make_unique<app::MainWindow>(bus);
+    form = std::make_unique<handlers_test::WiredWindow>(bus);
 
     ASSERT_EQ(form->unit.open(u"TV0001"), unit::UnitError::None);
 

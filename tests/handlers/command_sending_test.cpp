@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "hex.h"
+#include "protocol/hex.h"
 #include "handlers/send_conditions.h"
 #include "protocol/command_reports.h"
 #include "window_on_bus.h"

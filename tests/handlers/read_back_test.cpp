@@ -3,8 +3,8 @@
 
 #include <optional>
 
-#include "hex.h"
-#include "stored_settings.h"
+#include "protocol/hex.h"
+#include "sim/stored_settings.h"
 #include "protocol/command_reports.h"
 #include "build_config.h"
 #include "handlers/device_info.h"
@@ -235,6 +235,31 @@ TEST_F(ReadBack, FailedConfigurationReadStillLoadsAndEnables)
 }
 
 // A unit answering with raw configuration bytes of the test's choosing.
+// From a 1.07 unit with ticked boxes to a 1.05 unit: the boxes end cleared and disabled, and the new
+// unit receives the receiver messages and no constellation command.
+TEST_F(ReadBack, SwitchingToOlderFirmwareSendsNoConstellationCommand)
+{
+    sim::UnitSettings settings;
+    settings.gnssMask = 0x47;
+    sim::SimulatedUnit& newer = attach(0x0107, settings);
+    sim::SimulatedUnit& older = attach(0x0105, settings);
+    open(newer);
+    handlers::ReadDeviceInfo(form);
+    ASSERT_EQ(form.GNSS_GPS.Value(), 1);
+    close();
+
+    open(older);
+    handlers::ReadDeviceInfo(form);
+
+    for (ui::CheckBox* box : std::vector<ui::CheckBox*>{&form.GNSS_GPS, &form.GNSS_SBAS, &form.GNSS_Galileo, &form.GNSS_BeiDou, &form.GNSS_GLONASS}) {
+        EXPECT_EQ(box->Value(), 0) << box->Name();
+        EXPECT_FALSE(box->Enabled()) << box->Name();
+    }
+    ASSERT_EQ(older.receivedReports().size(), 3u);
+    for (const auto& report : older.receivedReports())
+        EXPECT_EQ(report[1], 8);
+}
+
 class RawConfigurationBus : public sim::SimulatedPlatform {
 public:
     // A unit of this firmware with serial "RAW" and a 21-byte feature report.
@@ -259,7 +284,7 @@ public:
 TEST(ReadBackLayout, UnknownLayoutAppliesNothing)
 {
     RawConfigurationBus bus;
-    app::MainWindow form(bus);
+    handlers_test::WiredWindow form(bus);
     handlers::CreateSatelliteChartElements(form);
     bus.attachUnit(0x0107);
     ASSERT_EQ(form.unit.open(u"RAW"), unit::UnitError::None);
@@ -294,7 +319,7 @@ TEST(ReadBackLayout, OptionalFieldsFollowTheFirmware)
     };
     for (const Row& row : rows) {
         RawConfigurationBus bus;
-        app::MainWindow form(bus);
+        handlers_test::WiredWindow form(bus);
         handlers::CreateSatelliteChartElements(form);
         bus.attachUnit(row.version);
         ASSERT_EQ(form.unit.open(u"RAW"), unit::UnitError::None);

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <ostream>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "gnss/ubx_bytes.h"
 #include "handlers/nav_messages.h"
 #include "gnss/ubx_parser.h"
 #include "window/main_window.h"
@@ -19,39 +19,6 @@
 #include "tools/ubxdump/headless_window.h"
 
 namespace gnss_test {
-
-// "B5 62 0A" -> bytes.
-inline std::vector<std::uint8_t> Hex(const std::string& text)
-{
-    std::vector<std::uint8_t> bytes;
-    std::string digits;
-    for (const char c : text) {
-        if (c == ' ' || c == '\n')
-            continue;
-        digits += c;
-        if (digits.size() == 2) {
-            bytes.push_back(static_cast<std::uint8_t>(std::stoul(digits, nullptr, 16)));
-            digits.clear();
-        }
-    }
-    return bytes;
-}
-
-// A legend as a test name: letters and digits, the rest '_'.
-inline std::string TestName(std::string legend)
-{
-    for (char& c : legend)
-        if (!std::isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return legend;
-}
-
-// Writes `size` little-endian bytes of value at offset.
-inline void PutLe(std::vector<std::uint8_t>& payload, std::size_t offset, std::int64_t value, int size)
-{
-    for (int i = 0; i < size; ++i)
-        payload.at(offset + static_cast<std::size_t>(i)) = static_cast<std::uint8_t>(value >> (8 * i));
-}
 
 // Refuses times Windows refuses (a field out of range), as the real call does, and every other time
 // with `refusal` when that is set; records all it is given.

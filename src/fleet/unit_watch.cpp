@@ -1,43 +1,53 @@
-#include "monitor/unit_watch.h"
+#include "fleet/unit_watch.h"
 
 #include "protocol/input_report.h"
 
-namespace monitor {
+namespace fleet {
 
-UnitWatch::UnitWatch(platform::Platform& os, const unit::UnitListing& listing, RecordingStore& store, NowUs nowUs,
-                     std::function<void(const UnitEvent&)> onEvent, SolutionListener onSolution)
+namespace {
+
+history::OutputState OutputOf(const protocol::Configuration& c)
+{
+    return {c.outputEnabled, c.frequencyHz(), c.lowPower.value_or(false), c.fll.value_or(false)};
+}
+
+}  // namespace
+
+UnitWatch::UnitWatch(platform::Platform& os, const unit::UnitListing& listing, history::Store& store,
+                     const std::string& face, NowUs nowUs, EventListener onEvent, SolutionListener onSolution)
     : session_(os),
       collector_([this](const unit::NavigationSolution& solution) {
           reading_.solution = solution;
           solutionMs_ = nowMs();
-          recording_->solution(solution);
+          recorder_.solution(solution);
           updateLock(solutionMs_);
           if (onSolution_)
               onSolution_(solution, pvtArrivedUs_);
       }),
-      recording_(store.record(listing.serial,
-                              [this, onEvent = std::move(onEvent)](const UnitEvent& event) {
-                                  ++events_[event.kind];
-                                  if (onEvent)
-                                      onEvent(event);
-                              })),
       nowUs_(std::move(nowUs)),
+      recorder_(store, listing.serial, face, [this] { return nowMs(); }),
+      face_(face),
       onSolution_(std::move(onSolution)),
       serial_(listing.serial),
       reading_(exposition::ReadingOf(listing))
 {
+    recorder_.onEvent = [this, onEvent = std::move(onEvent)](const history::Event& event) {
+        ++events_[history::EventKindName(event.kind)];
+        if (onEvent)
+            onEvent(serial_, event);
+    };
     tryOpen();
 }
 
 UnitWatch::~UnitWatch()
 {
     if (session_.isOpen())
-        recording_->gone("the monitor stopped");
+        recorder_.gone(face_ + " stopped");
 }
 
 void UnitWatch::listed(const unit::UnitListing& listing)
 {
-    attached_ = true;
+    reading_.attached = true;
     reading_.firmware = listing.firmware();
     reading_.openProblem = listing.openProblem;
     if (!session_.isOpen())
@@ -60,19 +70,19 @@ void UnitWatch::tryOpen()
     reading_.solution.reset();
     lastConfigurationMs_ = now;
     lastNavigationMs_ = now;
-    recording_->opened({});
-    recording_->configuration(configuration);
+    recorder_.opened();
+    recorder_.outputState(OutputOf(configuration));
     // As the window and tempravoxctl do when they open a unit.
     if (session_.setNavigationMessageRates(1) != unit::UnitError::None)
         markGone("its messages could not be switched on");
 }
 
-void UnitWatch::markGone(const char* why)
+void UnitWatch::markGone(const std::string& why)
 {
     session_.close();
     reading_.up = false;
     updateLock(nowMs());
-    recording_->gone(why);
+    recorder_.gone(why);
 }
 
 void UnitWatch::poll()
@@ -96,7 +106,7 @@ void UnitWatch::poll()
     if (now - lastConfigurationMs_ >= ConfigurationRefreshMs)
         readConfiguration(now);
     updateLock(now);
-    recording_->tick();
+    recorder_.tick();
 }
 
 void UnitWatch::readConfiguration(std::int64_t nowMs)
@@ -106,7 +116,7 @@ void UnitWatch::readConfiguration(std::int64_t nowMs)
     if (session_.readConfiguration(configuration) != unit::UnitError::None)
         return;  // the next read of its reports tells whether it is gone
     reading_.configuration = configuration;
-    recording_->configuration(configuration);
+    recorder_.outputState(OutputOf(configuration));
 }
 
 void UnitWatch::updateLock(std::int64_t nowMs)
@@ -127,7 +137,7 @@ void UnitWatch::status(std::uint8_t flags)
 {
     reading_.statusFlags = flags;
     collector_.status(flags);
-    recording_->statusFlags(flags);
+    recorder_.statusFlags(flags);
 }
 
 void UnitWatch::pvt(const gnss::NavPvt& message)
@@ -146,14 +156,13 @@ UnitSnapshot UnitWatch::snapshot() const
 {
     UnitSnapshot s;
     s.reading = reading_;
-    s.attached = attached_;
     s.locked = locked_;
     s.lockLosses = lockLosses_;
     s.lastLockChangeMs = lastLockChangeMs_;
     s.navigationRestarts = navigationRestarts_;
     s.events = events_;
-    s.recording = recording_->health();
+    s.recording = recorder_.health();
     return s;
 }
 
-}  // namespace monitor
+}  // namespace fleet

@@ -5,7 +5,7 @@
 #include <functional>
 #include <tuple>
 
-#include "hex.h"
+#include "protocol/hex.h"
 #include "stored_settings.h"
 #include "sim/unit_configuration.h"
 

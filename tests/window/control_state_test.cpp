@@ -1,15 +1,25 @@
 // Control-state rules: the disabled window, the firmware classes and the output coupling.
 #include <gtest/gtest.h>
 
+#include "platform/null_platform.h"
 #include "window/control_state.h"
-#include "hex.h"
-#include "handlers/device_info.h"
-#include "window_on_bus.h"
+#include "window/main_window.h"
 
 namespace {
 
-class ControlState : public protocoltest::WindowOnBus {
+// The window as start-up leaves it: disabled by a first call that applies the whole disabled state.
+class ControlState : public testing::Test {
 protected:
+    ControlState()
+    {
+        form.state.ScanFinished = true;
+        form.state.ControlsEnabledState = true;
+        window::SetControlsEnabled(form, false);
+    }
+
+    platform::NullPlatform os;
+    window::frmMain form{os};
+
     std::vector<ui::CheckBox*> gnssBoxes()
     {
         return {&form.GNSS_GPS, &form.GNSS_SBAS, &form.GNSS_Galileo, &form.GNSS_BeiDou, &form.GNSS_GLONASS};
@@ -110,31 +120,6 @@ TEST_F(ControlState, OutputOffKeepsTheFrequencyControlsDisabled)
     EXPECT_TRUE(form.OUT1EN.Enabled());
     EXPECT_FALSE(form.Out1Freq.Enabled());
     EXPECT_FALSE(form.FindFreq.Enabled());
-}
-
-// From a 1.07 unit with ticked boxes to a 1.05 unit: the boxes end cleared and disabled, and the new
-// unit receives the receiver messages and no constellation command.
-TEST_F(ControlState, SwitchingToOlderFirmwareSendsNoConstellationCommand)
-{
-    sim::UnitSettings settings;
-    settings.gnssMask = 0x47;
-    sim::SimulatedUnit& newer = attach(0x0107, settings);
-    sim::SimulatedUnit& older = attach(0x0105, settings);
-    open(newer);
-    handlers::ReadDeviceInfo(form);
-    ASSERT_EQ(form.GNSS_GPS.Value(), 1);
-    close();
-
-    open(older);
-    handlers::ReadDeviceInfo(form);
-
-    for (ui::CheckBox* box : gnssBoxes()) {
-        EXPECT_EQ(box->Value(), 0) << box->Name();
-        EXPECT_FALSE(box->Enabled()) << box->Name();
-    }
-    ASSERT_EQ(older.receivedReports().size(), 3u);
-    for (const auto& report : older.receivedReports())
-        EXPECT_EQ(report[1], 8);
 }
 
 }  // namespace

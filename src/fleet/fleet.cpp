@@ -1,17 +1,19 @@
-#include "monitor/fleet.h"
+#include "fleet/fleet.h"
 
 #include <algorithm>
 #include <set>
 
-#include "monitor/input_wait.h"
+#include "fleet/input_wait.h"
 
-namespace monitor {
+namespace fleet {
 
 namespace {
 
 // Between rounds over units that cannot be waited on: their reports queue meanwhile (the host driver
 // keeps dozens), and a round takes what came.
 constexpr std::uint32_t PauseWithoutWaitablesMs = 20;
+// A solution's messages come as a burst of reports over some milliseconds.
+constexpr std::uint32_t BurstSettleMs = 20;
 
 }  // namespace
 
@@ -36,10 +38,26 @@ NextRound PlanNextRound(std::int64_t msUntilRescan, std::size_t openUnits, std::
     return {pause, std::move(waitables)};
 }
 
-Fleet::Fleet(platform::Platform& os, RecordingStore& store, NowUs nowUs,
-             std::function<void(const UnitEvent&)> onEvent, SolutionListener onSolution)
-    : os_(os), store_(store), nowUs_(std::move(nowUs)), onEvent_(std::move(onEvent)), onSolution_(std::move(onSolution)),
-      hotplug_(os.HotplugWaitable())
+void WaitForNextRound(platform::Platform& os, NextRound next, std::intptr_t stop, std::uint32_t longestMs)
+{
+    if (next.pauseMs == NextRound::NoLimit) {
+        // Nothing open and the bus tells of changes: asleep until it does, or a stop is asked.
+        if (stop == platform::Platform::NoInputWaitable)
+            next.pauseMs = RescanIntervalMs;
+        else
+            next.waitables.push_back(stop);
+    }
+    next.pauseMs = std::min(next.pauseMs, longestMs);
+    if (next.waitables.empty())
+        os.Sleep(next.pauseMs);
+    else if (WaitForInput(next.waitables, next.pauseMs))
+        os.Sleep(BurstSettleMs);
+}
+
+Fleet::Fleet(platform::Platform& os, history::Store& store, std::string face, NowUs nowUs, EventListener onEvent,
+             SolutionListener onSolution)
+    : os_(os), store_(store), face_(std::move(face)), nowUs_(std::move(nowUs)), onEvent_(std::move(onEvent)),
+      onSolution_(std::move(onSolution)), hotplug_(os.HotplugWaitable())
 {
 }
 
@@ -81,7 +99,7 @@ void Fleet::rescan()
             (*found)->listed(listing);
             continue;
         }
-        watches_.push_back(std::make_unique<UnitWatch>(os_, listing, store_, nowUs_, onEvent_, onSolution_));
+        watches_.push_back(std::make_unique<UnitWatch>(os_, listing, store_, face_, nowUs_, onEvent_, onSolution_));
     }
     for (const auto& watch : watches_)
         if (!listed.contains(watch->serial()))
@@ -97,4 +115,4 @@ std::vector<UnitSnapshot> Fleet::units() const
     return units;
 }
 
-}  // namespace monitor
+}  // namespace fleet

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "window/control_state.h"
-#include "app/main_window.h"
+#include "wired_window.h"
 #include "handlers/satellite_chart.h"
 #include "sim/simulated_platform.h"
 
@@ -54,7 +54,7 @@ protected:
     }
 
     sim::SimulatedPlatform bus;
-    app::MainWindow form{bus};
+    handlers_test::WiredWindow form{bus};
     std::vector<ui::MessageBoxRequest> messages;
 
 private:

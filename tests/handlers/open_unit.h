@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/main_window.h"
+#include "wired_window.h"
 #include "sim/simulated_platform.h"
 
 namespace settings_test {
@@ -40,7 +40,7 @@ protected:
 
     sim::SimulatedPlatform bus;
     sim::SimulatedUnit* unit = nullptr;
-    std::unique_ptr<app::MainWindow> form;
+    std::unique_ptr<handlers_test::WiredWindow> form;
 };
 
 std::vector<ui::CheckBox*> GnssBoxes(window::frmMain& form);
