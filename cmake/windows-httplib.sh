@@ -21,6 +21,11 @@ for need in apt-get:apt dpkg-source:dpkg-dev flock:util-linux; do
         { echo "windows-httplib: ${need%%:*} is missing (Debian package ${need#*:})" >&2; exit 1; }
 done
 out=$cache/$version
+# Fetched already: read only, so that a cache another user made serves too.
+if [ -f "$out/httplib.h" ]; then
+    echo "$out"
+    exit 0
+fi
 mkdir -p "$cache"
 exec 9>"$cache/.lock"
 flock 9  # another build may be fetching the same version

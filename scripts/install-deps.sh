@@ -4,6 +4,9 @@
 #   scripts/install-deps.sh package   that, and building and checking the Debian package
 #   scripts/install-deps.sh test      all of the above, and everything the tests, the sanitizer and fuzz
 #                                     runs and the Windows build need
+#   scripts/install-deps.sh ci        that, and what CI needs to run it as a user without privileges
+#                                     (sudo, for the package check) and to check the packages in a
+#                                     fresh Debian root (debootstrap)
 # Does nothing (and asks for no password) when all of it is installed already. Installs nothing that
 # starts a service: the daemons some tests run (promtool, node_exporter, chronyd) are unpacked from their
 # Debian packages into a cache by tests/test-tools/fetch.sh when those tests run, never installed.
@@ -13,6 +16,9 @@ run=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev libgl-dev libhidapi-dev libsystemd-dev libudev-dev libcli11-dev nlohmann-json3-dev
     libsqlite3-dev libcpp-httplib-dev libmicrohttpd-dev libgnutls28-dev libcrypt-dev libyaml-cpp-dev
+    # Qt's CMake package looks for it (for Qt6::GuiPrivate, which nothing here uses) and says "Could
+    # NOT find XKB" at every configure without it.
+    libxkbcommon-dev
     fonts-liberation fonts-dejavu-core
 )
 # CPack's dependency scan (dpkg-shlibdeps, file), the package's checks, its window started under Xvfb.
@@ -32,11 +38,13 @@ test=(
     qemu-system-x86 libusbredirparser-dev busybox-static cpio python3
     g++-mingw-w64-x86-64-posix googletest wine wine64 nsis
 )
+ci=(sudo debootstrap)
 case $use in
     run) packages=("${run[@]}") ;;
     package) packages=("${run[@]}" "${package[@]}") ;;
     test) packages=("${run[@]}" "${package[@]}" "${test[@]}") ;;
-    *) echo "usage: scripts/install-deps.sh [run|package|test]" >&2; exit 2 ;;
+    ci) packages=("${run[@]}" "${package[@]}" "${test[@]}" "${ci[@]}") ;;
+    *) echo "usage: scripts/install-deps.sh [run|package|test|ci]" >&2; exit 2 ;;
 esac
 missing=()
 for p in "${packages[@]}"; do

@@ -38,7 +38,7 @@ monitor_install() {
     # The checks below judge what the package and its daemon make; a state folder from before would
     # blur them (a history written by root cannot be written by the daemon).
     [ ! -e /var/lib/tempravox ] || { echo "/var/lib/tempravox is there before the installation: move it away first" >&2; exit 1; }
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y "$monitor_deb"
+    "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "$monitor_deb"
     dpkg-query --listfiles tempravox-monitor >"$work/monitor-files"
     getent passwd tempravox >/dev/null || { echo "systemd-sysusers made no user tempravox" >&2; exit 1; }
     [ -L /etc/systemd/system/multi-user.target.wants/tempravox-monitor.service ] ||
@@ -115,14 +115,14 @@ monitor_service_check() {
     echo "tempravox-monitor exit status $status"
     cat "$work/monitor.log"
     [ "$status" -eq 0 ] || { echo "tempravox-monitor ended with $status on SIGTERM" >&2; exit 1; }
-    [ "$(stat -c %U /var/lib/tempravox/history.sqlite)" = tempravox ] ||
+    [ "$("${sudo_cmd[@]}" stat -c %U /var/lib/tempravox/history.sqlite)" = tempravox ] ||
         { echo "the history was not written as tempravox in /var/lib/tempravox" >&2; exit 1; }
 }
 
 # Both purged (tempravox was removed above, which leaves it known to dpkg for its maintainer scripts),
 # nothing of the monitor is left but the system user (Debian leaves system users behind).
 monitor_purge() {
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get purge -y tempravox-monitor tempravox
+    "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y tempravox-monitor tempravox
     local left=0 path package
     while IFS= read -r path; do
         if [ -e "$path" ] && [ ! -d "$path" ]; then
@@ -162,14 +162,22 @@ cleanup() {
 trap cleanup EXIT
 dpkg-deb --extract "$deb" "$work/root"
 desktop-file-validate "$work"/root/usr/share/applications/*.desktop
-appstreamcli validate --no-net "$work"/root/usr/share/metainfo/*.metainfo.xml
+# Every remark, down to the pedantic ones (an ID that is not reverse DNS is only an "info").
+appstreamcli validate --no-net --pedantic "$work"/root/usr/share/metainfo/*.metainfo.xml | tee "$work/appstream"
+! grep -q '^[EWIP]: ' "$work/appstream" || { echo "appstreamcli has remarks on the metainfo" >&2; exit 1; }
 lintian --fail-on error,warning "$deb"
+# The description names every program the package brings, and the history the window keeps.
+description=$(dpkg-deb --field "$deb" Description)
+for program in $(dpkg-deb --contents "$deb" | awk '$6 ~ /^\.\/usr\/bin\// {sub(".*/", "", $6); print $6}'); do
+    grep -qw -- "$program" <<<"$description" || { echo "the package's description does not name $program" >&2; exit 1; }
+done
+grep -q 'history' <<<"$description" || { echo "the package's description does not name the history" >&2; exit 1; }
 
 step "validate tempravox-monitor"
 monitor_validate
 
 step "install"
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y "$deb"
+"${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y "$deb"
 dpkg-query --listfiles tempravox >"$work/files"
 
 step "install tempravox-monitor"
@@ -210,7 +218,7 @@ step "tempravox-monitor as its service starts it"
 monitor_service_check
 
 step "remove"
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get remove -y tempravox
+"${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y tempravox
 left=0
 while IFS= read -r path; do
     if [ -e "$path" ] && [ ! -d "$path" ]; then

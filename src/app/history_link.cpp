@@ -1,5 +1,6 @@
 #include "app/history_link.h"
 
+#include "history/store_paths.h"
 #include "history_window/history_procedures.h"
 
 namespace app {
@@ -46,6 +47,11 @@ void HistoryLink::open()
 {
     follow();
     history_window::ShowHistory(history_, history_.serial);
+    if (system_ && !systemNoticeShown_) {
+        systemNoticeShown_ = true;
+        if (const std::string notice = history::UnreadableSystemStoreNotice(system_->path()); !notice.empty())
+            history_.runtime().MsgBox({"History", notice});
+    }
 }
 
 }  // namespace app

@@ -22,7 +22,8 @@ public:
     HistoryLink& operator=(const HistoryLink&) = delete;
 
     history_window::frmHistory& window() { return history_; }
-    // Opens (or brings forward) the History window on the unit frmMain shows now.
+    // Opens (or brings forward) the History window on the unit frmMain shows now. The first time, a
+    // monitor's store this user may not read is said once.
     void open();
     // The store the History window reads `serial` from: the system store while the monitor records the
     // unit (its claim there is live), else the user's.
@@ -34,6 +35,7 @@ private:
     window::frmMain& main_;
     history_window::frmHistory history_;
     const history::Store* system_;
+    bool systemNoticeShown_ = false;
 };
 
 }  // namespace app

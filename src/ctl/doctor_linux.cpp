@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <system_error>
 
 #include "build_config.h"
 #include "ctl/unit_values.h"
@@ -19,6 +20,20 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr unsigned ReadWrite = 06;
+
+// The system's paths as this user sees them: one below a folder it may not search is not there, never
+// an exception.
+bool Exists(const fs::path& path)
+{
+    std::error_code unseen;
+    return fs::exists(path, unseen);
+}
+
+bool IsDirectory(const fs::path& path)
+{
+    std::error_code unseen;
+    return fs::is_directory(path, unseen);
+}
 
 std::string Hex4(unsigned value)
 {
@@ -141,7 +156,7 @@ Check MissingUnitCheck(const fs::path& root)
                 "USB device " + TerminalText(devices.front()) + " has ID " + ids +
                     " but no hidraw node: the kernel's usbhid driver is not bound to it",
                 "sudo modprobe usbhid, then unplug the unit and plug it in again"};
-    const bool lsusb = fs::exists(root / "usr/bin/lsusb") || fs::exists(root / "bin/lsusb");
+    const bool lsusb = Exists(root / "usr/bin/lsusb") || Exists(root / "bin/lsusb");
     return {"unit", false, "no USB device with ID " + ids + " is attached (none in /sys/bus/usb/devices)",
             "plug the unit in, or try another cable or port; " +
                 (lsusb ? "lsusb -d " + ids + " lists it once the system sees it"
@@ -150,7 +165,7 @@ Check MissingUnitCheck(const fs::path& root)
 
 Check HidrawCheck(const fs::path& root)
 {
-    if (fs::is_directory(root / "sys/class/hidraw"))
+    if (IsDirectory(root / "sys/class/hidraw"))
         return {"hidraw", true, "the kernel offers hidraw devices", ""};
     return {"hidraw", false, "the kernel offers no hidraw devices", "sudo modprobe hidraw"};
 }
@@ -226,13 +241,13 @@ Check ClockCheck(const fs::path& root)
 {
     if (HasClockCapability(root))
         return {"clock", true, "this process may set the clock (CAP_SYS_TIME)", ""};
-    const bool timedated = fs::exists(root / "usr/lib/systemd/systemd-timedated") ||
-                           fs::exists(root / "lib/systemd/systemd-timedated");
-    const bool systemBus = fs::exists(root / "run/dbus/system_bus_socket");
+    const bool timedated = Exists(root / "usr/lib/systemd/systemd-timedated") ||
+                           Exists(root / "lib/systemd/systemd-timedated");
+    const bool systemBus = Exists(root / "run/dbus/system_bus_socket");
     if (timedated && systemBus)
         return {"clock", true, "systemd-timedated sets the clock and asks for authorisation when it is needed", ""};
-    const bool dbus = fs::exists(root / "usr/bin/dbus-daemon") || fs::exists(root / "bin/dbus-daemon") ||
-                      fs::exists(root / "usr/bin/dbus-broker");
+    const bool dbus = Exists(root / "usr/bin/dbus-daemon") || Exists(root / "bin/dbus-daemon") ||
+                      Exists(root / "usr/bin/dbus-broker");
     const std::string rootFix = "run the program as root, or give it CAP_SYS_TIME (sudo setcap cap_sys_time+ep "
                                 "\"$(command -v tempravox)\")";
     if (!timedated || !dbus) {
@@ -243,7 +258,7 @@ Check ClockCheck(const fs::path& root)
                 "sudo apt install " + missing + "; or " + rootFix};
     }
     // Both installed: what is missing is the running bus, and only systemd as init starts it and timedated.
-    if (fs::is_directory(root / "run/systemd/system"))
+    if (IsDirectory(root / "run/systemd/system"))
         return {"clock", false, "no CAP_SYS_TIME, and the system bus is not running: timedated cannot be reached",
                 "sudo systemctl start dbus"};
     return {"clock", false,

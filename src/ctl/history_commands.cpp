@@ -185,6 +185,9 @@ int History(const Context& context, const HistoryQuery& query)
         return context.fail(ExitUsage, "history: --since must come before --until");
 
     const Stores stores(context.environment);
+    if (const std::string notice = history::UnreadableSystemStoreNotice(context.environment.systemHistoryStore);
+        !notice.empty())
+        context.err << "tempravoxctl: " << notice << '\n';
     auto units = stores.units(*fromMs, *toMs);
     if (query.serial) {
         const auto found = std::find_if(units.begin(), units.end(),

@@ -280,11 +280,22 @@ Store::Store(std::string path, StoreOptions options) : path_(std::move(path)), i
                     std::string("there is no place for a store (") + StoreHomeVariable + " is not set)"};
         return;
     }
-    m.switchedOff = !InMemory(path_) && fs::exists(FilePath(SwitchFile(path_)));
+    // Every query on the path reports instead of throwing: a store may sit in a folder this user may not
+    // search (the monitor's, for anyone outside its group).
+    std::error_code unseen;  // a switch file that cannot be seen switches nothing
+    m.switchedOff = !InMemory(path_) && fs::exists(FilePath(SwitchFile(path_)), unseen);
     m.health = Impl::RunningHealth(m.switchedOff);
-    if (options.readOnly && !InMemory(path_) && !fs::exists(FilePath(path_))) {
-        m.health = {HealthState::Off, "there is no store"};
-        return;
+    if (options.readOnly && !InMemory(path_)) {
+        std::error_code error;
+        const bool there = fs::exists(FilePath(path_), error);
+        if (error) {
+            m.health = {HealthState::Off, "the store cannot be read (" + error.message() + ")"};
+            return;
+        }
+        if (!there) {
+            m.health = {HealthState::Off, "there is no store"};
+            return;
+        }
     }
     m.tryOpen(0);
 }

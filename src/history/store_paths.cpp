@@ -1,10 +1,15 @@
 #include "history/store_paths.h"
 
 #include <cstdlib>
-#include <string_view>
-
-#ifdef _WIN32
 #include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#ifndef _WIN32
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace history {
@@ -53,6 +58,37 @@ std::string SystemStorePath()
 #else
     return "/var/lib/tempravox/history.sqlite";
 #endif
+}
+
+std::string UnreadableSystemStoreNotice(const std::string& path)
+{
+    if (path.empty())
+        return {};
+    const std::filesystem::path file(std::u8string(path.begin(), path.end()));
+    std::error_code error;
+    const bool there = std::filesystem::exists(file, error);
+    bool denied = error == std::errc::permission_denied;
+#ifndef _WIN32
+    denied = denied || (there && access(path.c_str(), R_OK) != 0);
+#else
+    (void)there;
+#endif
+    if (!denied)
+        return {};
+    std::string text = "The monitor's history (" + path + ") is not readable by this user";
+#ifndef _WIN32
+    // Its folder's group may read it (the service's UMask); root's group is no one to join.
+    struct stat folder {};
+    const std::string parent = file.parent_path().string();
+    if (stat(parent.c_str(), &folder) == 0 && folder.st_gid != 0)
+        if (const group* owner = getgrgid(folder.st_gid)) {
+            const std::string name = owner->gr_name;
+            const passwd* self = getpwuid(getuid());
+            return text + ": members of the group " + name + " may read it (sudo adduser " +
+                   (self ? self->pw_name : "USER") + " " + name + ", then log in again).";
+        }
+#endif
+    return text + ".";
 }
 
 bool RecordingOffByEnvironment()

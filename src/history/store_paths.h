@@ -18,6 +18,9 @@ inline constexpr const char* StoreHomeVariable = "HOME";
 // The monitor daemon's store, same schema: /var/lib/tempravox/history.sqlite; on Windows
 // %ProgramData%\Tempravox\history.sqlite (empty when ProgramData is not set).
 std::string SystemStorePath();
+// What to tell a user who may not read the monitor's store at `path` (its folder's group, which may read
+// it, named); empty when it is readable, or not there.
+std::string UnreadableSystemStoreNotice(const std::string& path);
 
 // TEMPRAVOX_HISTORY=off in the environment: nothing is recorded (what was kept stays).
 inline constexpr const char* HistorySwitchVariable = "TEMPRAVOX_HISTORY";

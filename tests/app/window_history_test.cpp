@@ -253,4 +253,53 @@ TEST(WindowHistory, RecordsTheFrequencyTheUnitWasSent)
     }
 }
 
+#ifndef _WIN32
+// The monitor's store in a folder this user may not search (its group's, 0750): the window starts and
+// records into the user's store, and the History window says once which group may read the monitor's.
+TEST(WindowHistory, AMonitorStoreThisUserMayNotReadIsSaidOnceInTheHistoryWindow)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every folder: run as an ordinary user (CI does)";
+    const auto folder = std::filesystem::temp_directory_path() / ("tempravox-window-locked-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder / "system");
+    const std::string systemPath = (folder / "system" / "history.sqlite").string();
+    history::Store(systemPath).commit(0);
+    std::filesystem::permissions(folder / "system", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const struct Unlock {
+        std::filesystem::path folder;
+        ~Unlock()
+        {
+            std::filesystem::permissions(folder / "system", std::filesystem::perms::owner_all);
+            std::filesystem::remove_all(folder);
+        }
+    } unlock{folder};
+
+    sim::SimulatedPlatform bus;
+    const auto clock = [&] { return BusStartMs + static_cast<std::int64_t>(bus.nowMs()); };
+    sim::UnitDescription d = sim::UnitOfThisBuild();
+    d.serial = U"WIN-5";
+    bus.attach(d).setReceiver(std::make_unique<sim::SimulatedReceiver>(3));
+    app::MainWindow form{bus};
+    std::vector<std::string> boxes;
+    form.runtime().messageBoxHook = [&](const ui::MessageBoxRequest& box) { boxes.push_back(box.text); };
+    app::WindowHistory history(form, (folder / "user.sqlite").string(), systemPath, clock);
+    app::HistoryLink link(form, history.store(), clock, &history.systemStore());
+    link.window().ShowRequested = [] {};
+    form.raiseLoad();
+    for (int i = 0; i < 300; ++i) {
+        bus.advance(10);
+        form.Timer.expire();
+    }
+    EXPECT_TRUE(boxes.empty()) << "nothing is said before the History window opens";
+    link.open();
+    link.window().userClose();
+    link.open();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("is not readable by this user: members of the group "), std::string::npos) << boxes[0];
+    EXPECT_EQ(link.window().shown, &history.store());
+    EXPECT_FALSE(history.store().events(u"WIN-5", 0, clock()).value_or(std::vector<history::Event>{}).empty()) << "the user's own store records";
+    form.userClose();
+}
+#endif
+
 }  // namespace

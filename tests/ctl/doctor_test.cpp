@@ -146,6 +146,22 @@ TEST_F(Doctor, NoHidrawNoUnitNoClockRight)
     EXPECT_EQ(verdicts().back(), (std::pair<std::string, bool>{"clock", true}));
 }
 
+// A system folder this user may not search (as in a sandbox) hides what is below it, never aborts.
+TEST_F(Doctor, AFolderThisUserMayNotSearchHidesWhatIsBelow)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root searches every folder: run as an ordinary user (CI does)";
+    write("usr/lib/systemd/systemd-timedated", "");
+    write("run/dbus/system_bus_socket", "");
+    fs::permissions(root / "run", fs::perms::none);
+    const struct Unlock {
+        fs::path folder;
+        ~Unlock() { fs::permissions(folder, fs::perms::owner_all); }
+    } unlock{root / "run"};
+    const ctl::Check clock = check("clock");
+    EXPECT_FALSE(clock.ok) << "the system bus cannot be seen";
+}
+
 // Each advice fits what was found: which of systemd and dbus is missing, or that only the bus is not
 // running, or that no systemd runs the machine at all.
 TEST_F(Doctor, ClockAdviceFitsWhatIsMissing)

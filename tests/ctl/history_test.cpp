@@ -59,6 +59,36 @@ std::vector<std::string> Lines(const std::string& text)
     return lines;
 }
 
+#ifndef _WIN32
+// The monitor's store in a folder this user may not search (its group's, 0750): what the user's own
+// store holds is shown, and the user is told once which group to join.
+TEST_F(HistoryCommands, AMonitorStoreThisUserMayNotReadIsSaidNotFatal)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every folder: run as an ordinary user (CI does)";
+    attach(U"TVX1").setReceiver(std::make_unique<sim::SimulatedReceiver>(7));
+    ASSERT_EQ(recordFor(20).status, ctl::ExitOk);
+    const std::filesystem::path system = std::filesystem::path(environment.systemHistoryStore).parent_path();
+    std::filesystem::create_directories(system);
+    history::Store(environment.systemHistoryStore).commit(0);
+    std::filesystem::permissions(system, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const struct Unlock {
+        std::filesystem::path folder;
+        ~Unlock() { std::filesystem::permissions(folder, std::filesystem::perms::owner_all); }
+    } unlock{system};
+    for (const std::vector<std::string>& form :
+         {std::vector<std::string>{"history"}, {"history", "--events"}, {"history", "--csv"}, {"history", "--json"}}) {
+        SCOPED_TRACE(form.size() > 1 ? form[1] : form[0]);
+        const ctl_test::Result result = run(form);
+        EXPECT_EQ(result.status, ctl::ExitOk);
+        EXPECT_NE(result.out.find("TVX1"), std::string::npos) << result.out;
+        EXPECT_EQ(Lines(result.err).size(), 1u) << result.err;
+        EXPECT_NE(result.err.find("is not readable by this user: members of the group "), std::string::npos)
+            << result.err;
+    }
+}
+#endif
+
 TEST_F(HistoryCommands, RecordThenSummaryEventsAndCsv)
 {
     attach(U"TVX1").setReceiver(std::make_unique<sim::SimulatedReceiver>(7));

@@ -31,9 +31,12 @@ if [ -z "$kernel_package" ]; then
     echo "e2e-usb: apt knows no linux-image-amd64: its package lists are missing (apt-get update)"
     exit 1
 fi
-mkdir -p "$cache"
-exec 9>"$cache/.lock"
-flock 9  # another build's test may be fetching the same kernel
+# Fetched already (vmlinux comes last): read only, so that a cache another user made serves too.
+if [ ! -f "$kernel_dir/vmlinux" ]; then
+    mkdir -p "$cache"
+    exec 9>"$cache/.lock"
+    flock 9  # another build's test may be fetching the same kernel
+fi
 if [ ! -f "$kernel_dir/vmlinux" ]; then
     mkdir -p "$kernel_dir"
     sandbox=()

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -99,7 +100,8 @@ std::string Run(const std::string& command)
 }
 
 // chronyd in the foreground on a private configuration, sockets and files in a folder of its own; -x
-// leaves the clock alone, -u root as CI runs as root and has no _chrony user.
+// leaves the clock alone, and -U with -u as whoever runs the test lets it start without root (it then
+// drops nothing and owns its folder, which it checks).
 class PrivateChronyd {
 public:
     explicit PrivateChronyd(const fs::path& dir) : dir_(dir)
@@ -120,7 +122,10 @@ public:
         const std::string chronyd = TEMPRAVOX_TEST_TOOLS_ROOT "/usr/sbin/chronyd";
         const std::string conf = (dir_ / "chrony.conf").string();
         const std::string log = (dir_ / "chronyd.log").string();
-        const char* argv[] = {chronyd.c_str(), "-x", "-d", "-u", "root", "-f", conf.c_str(), nullptr};
+        const passwd* self = getpwuid(geteuid());
+        ASSERT_NE(self, nullptr);
+        const std::string user = self->pw_name;
+        const char* argv[] = {chronyd.c_str(), "-x", "-U", "-d", "-u", user.c_str(), "-f", conf.c_str(), nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);

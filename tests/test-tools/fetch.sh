@@ -7,10 +7,11 @@
 set -euo pipefail
 cache=$1
 packages=(prometheus prometheus-node-exporter chrony)
+stamp="$cache/root/.unpacked-$(printf '%s\n' "${packages[@]}" | md5sum | cut -c1-12)"
+[ ! -f "$stamp" ] || exit 0  # unpacked already: read only, so that a cache another user made serves too
 mkdir -p "$cache"
 exec 9>"$cache/.lock"
 flock 9  # another build's tests may be fetching into the same cache
-stamp="$cache/root/.unpacked-$(printf '%s\n' "${packages[@]}" | md5sum | cut -c1-12)"
 [ ! -f "$stamp" ] || exit 0
 sandbox=()
 [ "$(id -u)" -ne 0 ] || sandbox=(-o APT::Sandbox::User=root)  # _apt may not write into the cache
