@@ -9,6 +9,7 @@
 #include "ctl/exit_status.h"
 #include "ctl/history_commands.h"
 #include "ctl/metrics.h"
+#include "ctl/stability_command.h"
 #include "ctl/unit_commands.h"
 #include "ctl/unit_values.h"
 #include "protocol/frequency_command.h"
@@ -168,6 +169,42 @@ int Run(const std::vector<std::string>& args, platform::Platform& os, std::ostre
     addJson(history, "One JSON array");
     CLI::App* record = app.add_subcommand("record", "Record every attached unit into the history, until Ctrl-C");
 
+    StabilityQuery stabilityQuery;
+    CLI::App* stability = app.add_subcommand(
+        "stability", "ADEV and its family of a unit's receiver clock (from the history) or of a counter's log");
+    stability->add_option_function<std::string>(
+        "--serial", [&stabilityQuery](const std::string& s) { stabilityQuery.serial = s; },
+        "The unit's serial number; needed when several were recorded")
+        ->type_name("SERIAL");
+    stability->add_option("--since", stabilityQuery.since, "Start, as for history (24h without)")->type_name("WHEN");
+    stability->add_option_function<std::string>(
+                  "--until", [&stabilityQuery](const std::string& s) { stabilityQuery.until = s; },
+                  "End, as --since; now without")
+        ->type_name("WHEN");
+    stability->add_flag("--drift", stabilityQuery.drift, "The receiver's clock drift (frequency) in place of its bias (phase)");
+    stability->add_option_function<std::string>(
+                  "--input", [&stabilityQuery](const std::string& s) { stabilityQuery.input = s; },
+                  "A counter's log, one value a line (- for standard input)")
+        ->type_name("FILE");
+    stability->add_flag("--phase", stabilityQuery.phase, "The values are phase (time error) in seconds");
+    stability->add_flag("--frequency", stabilityQuery.frequency, "The values are fractional frequency (with --nominal: hertz)");
+    stability->add_flag("--timestamps", stabilityQuery.timestamps, "The values are event timestamps in seconds");
+    stability->add_option_function<std::string>(
+                  "--nominal", [&stabilityQuery](const std::string& s) { stabilityQuery.nominal = s; },
+                  "The nominal frequency the hertz of --frequency are against")
+        ->type_name("HZ");
+    stability->add_option("--tau0", stabilityQuery.tau0, "The interval between values, seconds (1 without)")->type_name("S");
+    stability->add_option("--column", stabilityQuery.column, "The column the values are in (1 without)")
+        ->type_name("N")
+        ->check(CLI::Range(1, 1000));
+    stability->add_option("--statistic", stabilityQuery.statistic,
+                          "adev, oadev (without), mdev, tdev, hdev, ohdev, totdev, mtie or tierms")
+        ->type_name("NAME");
+    stability->add_option("--taus", stabilityQuery.taus, "octave (without), decade, all, or taus in seconds: 1,10,100")
+        ->type_name("SET");
+    stability->add_flag("--csv", stabilityQuery.csv, "The rows as CSV");
+    addJson(stability, "One JSON object");
+
     if (const auto exit = cli::Parse(app, args, out, err))
         return *exit;
 
@@ -183,6 +220,8 @@ int Run(const std::vector<std::string>& args, platform::Platform& os, std::ostre
         return History(context, query);
     if (record->parsed())
         return Record(context);
+    if (stability->parsed())
+        return Stability(context, stabilityQuery);
     if (set->parsed() && !settings.any())
         return context.fail(ExitUsage, "set: nothing to set (see tempravoxctl set --help)");
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <istream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@ struct Environment {
     std::string historyStore;
     std::string systemHistoryStore;
     std::function<std::int64_t()> utcMs;
+    std::istream* input = nullptr;  // standard input, for stability --input -
 };
 
 // Runs `tempravoxctl args...` (the arguments after the program name); data goes to `out`, errors to

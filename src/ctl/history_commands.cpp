@@ -25,11 +25,6 @@ using nlohmann::json;
 
 constexpr const char* Face = "tempravoxctl";
 
-std::int64_t NowMs(const Context& context)
-{
-    return context.environment.utcMs ? context.environment.utcMs() : history::HostUtcMs();
-}
-
 // A CSV field: quoted, with quotes doubled, when it holds a comma, a quote or a line break.
 std::string CsvField(const std::string& text)
 {
@@ -40,37 +35,6 @@ std::string CsvField(const std::string& text)
         quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
     return quoted + "\"";
 }
-
-// The stores a face reads: the user's and the monitor's, where each can be opened.
-struct Stores {
-    std::vector<std::unique_ptr<history::Store>> open;
-
-    explicit Stores(const Environment& environment)
-    {
-        for (const std::string& path : {environment.historyStore, environment.systemHistoryStore}) {
-            if (!path.empty())  // one that cannot be read has no units
-                open.push_back(std::make_unique<history::Store>(path, history::StoreOptions{.readOnly = true}));
-        }
-    }
-
-    // Every unit with the store that holds most of it in the span (the monitor's and the user's may
-    // both have recorded it; their figures are not added, so nothing counts twice).
-    std::map<std::u16string, const history::Store*> units(std::int64_t fromMs, std::int64_t toMs) const
-    {
-        std::map<std::u16string, const history::Store*> found;
-        std::map<std::u16string, std::int64_t> recorded;
-        for (const auto& store : open)
-            for (const std::u16string& serial : store->units().value_or(std::vector<std::u16string>{})) {
-                const std::int64_t seconds =
-                    store->summary(serial, fromMs, toMs).value_or(history::Summary{}).secondsRecorded;
-                if (!found.contains(serial) || seconds > recorded[serial]) {
-                    found[serial] = store.get();
-                    recorded[serial] = seconds;
-                }
-            }
-        return found;
-    }
-};
 
 json SummaryJson(const std::string& serial, const history::Summary& s)
 {
@@ -169,6 +133,35 @@ std::unique_ptr<history::Store> WritableStore(const Context& context)
 }
 
 }  // namespace
+
+std::int64_t NowMs(const Context& context)
+{
+    return context.environment.utcMs ? context.environment.utcMs() : history::HostUtcMs();
+}
+
+Stores::Stores(const Environment& environment)
+{
+    for (const std::string& path : {environment.historyStore, environment.systemHistoryStore}) {
+        if (!path.empty())  // one that cannot be read has no units
+            open.push_back(std::make_unique<history::Store>(path, history::StoreOptions{.readOnly = true}));
+    }
+}
+
+std::map<std::u16string, const history::Store*> Stores::units(std::int64_t fromMs, std::int64_t toMs) const
+{
+    std::map<std::u16string, const history::Store*> found;
+    std::map<std::u16string, std::int64_t> recorded;
+    for (const auto& store : open)
+        for (const std::u16string& serial : store->units().value_or(std::vector<std::u16string>{})) {
+            const std::int64_t seconds =
+                store->summary(serial, fromMs, toMs).value_or(history::Summary{}).secondsRecorded;
+            if (!found.contains(serial) || seconds > recorded[serial]) {
+                found[serial] = store.get();
+                recorded[serial] = seconds;
+            }
+        }
+    return found;
+}
 
 int History(const Context& context, const HistoryQuery& query)
 {

@@ -2,12 +2,16 @@
 // the foreground; and the events that set and reset leave in the user's store.
 #pragma once
 
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "ctl/ctl.h"
 #include "history/setting_changes.h"
+#include "history/store.h"
 
 namespace ctl {
 
@@ -21,6 +25,19 @@ struct HistoryQuery {
 };
 
 int History(const Context& context, const HistoryQuery& query);
+
+// Host UTC in ms, or the tests' clock.
+std::int64_t NowMs(const Context& context);
+
+// The stores a face reads: the user's and the monitor's, where each can be opened.
+struct Stores {
+    std::vector<std::unique_ptr<history::Store>> open;
+
+    explicit Stores(const Environment& environment);
+    // Every unit with the store that holds most of it in the span (the monitor's and the user's may
+    // both have recorded it; their figures are not added, so nothing counts twice).
+    std::map<std::u16string, const history::Store*> units(std::int64_t fromMs, std::int64_t toMs) const;
+};
 // Until a stop request: every attached unit, each with its own recorder, found again when re-plugged.
 int Record(const Context& context);
 

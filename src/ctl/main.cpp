@@ -7,7 +7,8 @@
 
 int main(int argc, char** argv)
 {
-    const ctl::Environment environment = ctl::MachineEnvironment();
+    ctl::Environment environment = ctl::MachineEnvironment();
+    environment.input = &std::cin;
     std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const std::unique_ptr<platform::Platform> os = platform::MakeMachinePlatform();
     const int status = ctl::Run(args, *os, std::cout, std::cerr, environment);

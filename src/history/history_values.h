@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "unit/navigation.h"
+
 namespace history {
 
 // One second of an open unit. Values the unit did not give in that second are left out (nullopt).
@@ -13,7 +15,7 @@ struct Sample {
     std::int64_t utcMs = 0;  // host UTC, the start of the second
     bool antennaOk = false;
     bool signalOk = false;  // the unit's GPS signal flag, with the antenna fine
-    bool fixValid = false;
+    bool fixValid = false;  // a fresh fix that gives the time
     std::optional<int> satellitesUsed;
     std::optional<double> cnoDbHz;  // average over the satellites used
     // The receiver's estimate of its own clock (NAV-CLOCK): bias is phase, drift is frequency.
@@ -28,8 +30,7 @@ struct Sample {
     std::optional<bool> lowPower;
     std::optional<bool> fll;
 
-    // Locked: antenna fine, GPS signal and a valid fix.
-    bool locked() const { return antennaOk && signalOk && fixValid; }
+    bool locked() const { return unit::Locked(antennaOk, signalOk, fixValid); }
 };
 
 enum class EventKind {

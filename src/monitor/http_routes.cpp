@@ -78,8 +78,8 @@ nlohmann::json UnitJson(const fleet::UnitSnapshot& u)
     if (u.lastLockChangeMs)
         json["last_lock_change"] = static_cast<double>(*u.lastLockChangeMs) / 1000.0;
     if (r.statusFlags) {
-        json["antenna_ok"] = (*r.statusFlags & protocol::StatusAntennaOk) != 0;
-        json["gnss_signal_ok"] = (*r.statusFlags & protocol::StatusAntennaOk) && (*r.statusFlags & protocol::StatusGpsSignalOk);
+        json["antenna_ok"] = protocol::AntennaOk(*r.statusFlags);
+        json["gnss_signal_ok"] = protocol::SignalOk(*r.statusFlags);
     }
     if (r.configuration) {
         json["output_enabled"] = r.configuration->outputEnabled;

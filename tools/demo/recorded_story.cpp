@@ -36,8 +36,34 @@ constexpr double SettingChangeAt = 0.80;
 constexpr std::int64_t LastLossBeforeEndMs = 30 * 60 * SecondMs;
 constexpr std::int64_t LastLossSeconds = 12;
 
-// A receiver that sees 8 to 12 satellites over the day, at 36 to 46 dB-Hz, and a clock whose drift
-// wanders slowly within a few ns/s.
+// The receiver's clock: a drift that wanders slowly within a few ns/s, a bias that is its integral plus
+// a few ns of noise, and the receiver stepping its clock by 1 ms whenever the bias leaves +-0.5 ms (it
+// starts near the edge, so the story has a step every few hours).
+constexpr double DriftAmplitudeNs = 3.0;
+constexpr double DriftRadiansPerHour = 0.4;
+constexpr double BiasStartNs = 480'000;
+constexpr double ClockStepNs = 1'000'000;
+
+double BiasNoiseNs(std::int64_t secondIndex)
+{
+    // A fixed scramble of the second (splitmix64): uniform, some 3 ns rms.
+    auto z = static_cast<std::uint64_t>(secondIndex) + 0x9E3779B97F4A7C15ULL;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+    z ^= z >> 31;
+    return 10.0 * (static_cast<double>(z >> 11) / 9007199254740992.0 - 0.5);
+}
+
+std::int32_t ClockBiasNs(double hours, std::int64_t secondIndex)
+{
+    // The integral of DriftAmplitudeNs sin(DriftRadiansPerHour h) over the seconds since the start.
+    const double integral = DriftAmplitudeNs * 3600.0 / DriftRadiansPerHour * (1 - std::cos(DriftRadiansPerHour * hours));
+    const double raw = BiasStartNs + integral + BiasNoiseNs(secondIndex);
+    const double stepped = raw - ClockStepNs * std::floor((raw + ClockStepNs / 2) / ClockStepNs);
+    return static_cast<std::int32_t>(std::lround(stepped));
+}
+
+// A receiver that sees 8 to 12 satellites over the day, at 36 to 46 dB-Hz, and the clock above.
 unit::NavigationSolution SolutionAt(std::int64_t utcMs, std::int64_t secondIndex)
 {
     const double hours = static_cast<double>(secondIndex) / 3600.0;
@@ -49,8 +75,8 @@ unit::NavigationSolution SolutionAt(std::int64_t utcMs, std::int64_t secondIndex
     solution.latitudeDeg = 46.5197;
     solution.longitudeDeg = 6.6323;
     solution.altitudeMslM = 495;
-    solution.clockBiasNs = static_cast<std::int32_t>(secondIndex % 1000);
-    solution.clockDriftNsPerS = static_cast<std::int32_t>(std::lround(3.0 * std::sin(hours * 0.4)));
+    solution.clockBiasNs = ClockBiasNs(hours, secondIndex);
+    solution.clockDriftNsPerS = static_cast<std::int32_t>(std::lround(DriftAmplitudeNs * std::sin(hours * DriftRadiansPerHour)));
     std::vector<unit::SatelliteValue> satellites;
     for (int i = 0; i < used + 3; ++i) {
         unit::SatelliteValue satellite;
