@@ -95,9 +95,11 @@ struct Summary {
     std::optional<std::int64_t> lastLossUtcMs;
 };
 
-// "Locked 99.93 % of the last 24 hours; 2 losses, longest 41 s; last one 3 h 12 min ago".
+// "Locked 99.93 % of the last 24 hours; 2 losses, longest 41 s; last one 3 h 12 min ago"; a span that
+// does not end at nowMs is "between 2026-12-30 00:00 UTC and 2026-12-31 00:00 UTC".
 std::string SummaryText(const Summary& summary, std::int64_t nowMs);
-// "41 s", "3 min 20 s", "3 h 12 min", "2 days 4 h": the two largest units, rounded down.
+// "41 s", "3 min 20 s", "3 h 12 min", "2 days 4 h 12 min": down to the minute (the second under an
+// hour), rounded down, zero parts after the first left out.
 std::string DurationText(std::int64_t ms);
 
 // Whether a store (or a recorder) is recording, and why not.
