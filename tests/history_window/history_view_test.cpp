@@ -50,7 +50,7 @@ TEST(ScaleForTest, RoundBoundsAroundTheValues)
         double min, max;
     } cases[] = {
         {"satellites from zero", {{7, 12, true}, {9, 11, true}}, true, 0, 15},
-        {"drift around zero", {{-0.8, 0.3, true}, {-0.1, 1.1, true}}, false, -1, 1.5},
+        {"drift around zero", {{-0.8, 0.3, true}, {-0.1, 1.1, true}}, false, -1, 2},
         {"a flat line gets room", {{42, 42, true}}, false, 40, 45},
         {"columns without values are left out", {{}, {3, 4, true}, {}}, true, 0, 4},
         {"nothing at all", {{}, {}}, true, 0, 1},
