@@ -27,10 +27,12 @@ namespace {
 
 const std::u16string Serial = u"TVX-0028";
 
+#ifndef _WIN32  // fork and SIGKILL
+
 std::vector<std::int64_t> SampleTimes(const history::Store& store)
 {
     std::vector<std::int64_t> times;
-    EXPECT_TRUE(store.forEachSample(Serial, 0, history::CommitIntervalMs + DayOneMs + 100 * DayMs,
+    EXPECT_TRUE(store.forEachSample(Serial, 0, DayOneMs + 100 * DayMs,
                                     [&](const history::Sample& s) {
                                         times.push_back(s.utcMs);
                                         return true;
@@ -43,8 +45,6 @@ int Count(const history::Store& store, history::EventKind kind)
     const auto events = store.events(Serial, 0, DayOneMs + 100 * DayMs).value();
     return static_cast<int>(std::count_if(events.begin(), events.end(), [&](const auto& e) { return e.kind == kind; }));
 }
-
-#ifndef _WIN32  // fork and SIGKILL
 
 // Virtual time shared by every process of the test: the machine's monotonic clock, sped up, from a
 // start the parent takes before its first child.
