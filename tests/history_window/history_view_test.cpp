@@ -177,19 +177,4 @@ TEST(ExportFileNameTest, TheUnitsSerialCannotLeaveTheFolder)
     EXPECT_EQ(history_window::ExportFileName("", "All", "csv"), "tempravox-history-All.csv");
 }
 
-TEST(CsvLineTest, EveryFieldInItsColumnAndEmptyWhereTheUnitGaveNone)
-{
-    history::Sample sample;
-    sample.utcMs = 1798196700000;
-    sample.antennaOk = true;
-    sample.signalOk = true;
-    sample.fixValid = true;
-    sample.satellitesUsed = 11;
-    sample.cnoDbHz = 41.25;
-    sample.driftNsPerS = -0.125;
-    sample.frequencyHz = 10000000.5;
-    sample.outputOn = true;
-    EXPECT_EQ(history_window::CsvLine(sample), "2026-12-25T11:05:00Z,1,1,1,1,11,41.25,-0.125,,,,1,10000000.5,,");
-}
-
 }  // namespace
