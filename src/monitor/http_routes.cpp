@@ -8,8 +8,10 @@
 
 #include "cli/command_line.h"
 #include "monitor/metrics_text.h"
+#include "history/receiver_clock.h"
 #include "monitor/request_target.h"
 #include "protocol/input_report.h"
+#include "stability/report.h"
 #include "unit/navigation.h"
 
 namespace monitor {
@@ -267,6 +269,49 @@ Reply History(const RequestTarget& target, const Sources& sources)
     return {200, csv ? CsvType : JsonType, {}, {}, [stream](std::string& out) { return (*stream)(out); }};
 }
 
+// The receiver's clock bias of a unit over a span (its longest stretch without a gap), as
+// tempravoxctl stability --json prints it. A week of samples at most is kept: read a page at a time into
+// the phase, never held whole.
+Reply Stability(const RequestTarget& target, const Sources& sources)
+{
+    for (const auto& [name, value] : target.query)
+        if (name != "serial" && name != "since" && name != "until" && name != "statistic")
+            return Text(400, "unknown parameter: use serial, since, until and statistic");
+    const auto serial = target.query.find("serial");
+    const auto since = target.query.find("since");
+    if (serial == target.query.end() || since == target.query.end())
+        return Text(400, "serial and since (Unix seconds) are needed");
+    const std::optional<std::int64_t> from = UnixSeconds(since->second);
+    const auto until = target.query.find("until");
+    const std::optional<std::int64_t> to = until == target.query.end() ? std::optional<std::int64_t>(MaxUnixSeconds)
+                                                                       : UnixSeconds(until->second);
+    if (!from || !to || *to < *from)
+        return Text(400, "since and until: Unix seconds, since not after until");
+    const auto name = target.query.find("statistic");
+    const auto statistic =
+        name == target.query.end() ? std::optional(stability::Statistic::Oadev) : stability::StatisticNamed(name->second);
+    if (!statistic)
+        return Text(400, "statistic: adev, oadev, mdev, tdev, hdev, ohdev, totdev, mtie or tierms");
+    if (!sources.history)
+        return Text(503, "no history store");
+    history::ReceiverClockBuilder clock;
+    std::vector<history::Sample> page;
+    for (std::int64_t nextMs = *from * 1000;;) {
+        page.clear();
+        if (!sources.history->samples(serial->second, nextMs, *to * 1000, HistoryPageSamples, page))
+            return Text(503, "the history store cannot be read");
+        for (const history::Sample& s : page)
+            clock.add(s);
+        if (page.size() < HistoryPageSamples)
+            break;
+        nextMs = page.back().utcMs + 1;
+    }
+    const history::ClockAnalysis analysis =
+        history::AnalyseReceiverClock(clock.take(), history::ClockSource::Bias, *statistic, {});
+    return {200, JsonType, stability::Json(analysis.analysis, history::ClockJsonMembers(analysis, serial->second)) + "\n",
+            {}, {}};
+}
+
 }  // namespace
 
 Reply HandleRequest(const Request& request, const Sources& sources)
@@ -282,6 +327,8 @@ Reply HandleRequest(const Request& request, const Sources& sources)
         return Text(400, "malformed request target");
     if (target->path == "/api/history")
         return History(*target, sources);
+    if (target->path == "/api/stability")
+        return Stability(*target, sources);
     if (!target->query.empty())
         return Text(400, "this page takes no query");
     if (target->path == "/")
