@@ -35,6 +35,13 @@ public:
             value |= static_cast<std::uint32_t>(u8()) << (8 * i);
         return static_cast<std::int32_t>(value);
     }
+    std::int64_t i64()  // little-endian
+    {
+        std::uint64_t value = 0;
+        for (int i = 0; i < 8; ++i)
+            value |= static_cast<std::uint64_t>(u8()) << (8 * i);
+        return static_cast<std::int64_t>(value);
+    }
     // The next `count` bytes, fewer when the input ends first.
     std::vector<std::uint8_t> bytes(std::size_t count)
     {

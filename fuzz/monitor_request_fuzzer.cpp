@@ -2,6 +2,7 @@
 // byte (0 GET, 1 HEAD, 2 POST, otherwise up to 15 bytes of method text, their count in the next byte), a flags byte (bit 0 a
 // body announced), then the request target. Besides the sanitizers: only the statuses the monitor gives,
 // an Allow header exactly on 405, and no history read for a request that was refused.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -48,6 +49,14 @@ public:
         out.push_back(SignalLost(fromMs, serial));
         return true;
     }
+    bool columns(const std::string&, std::int64_t fromMs, std::int64_t toMs, int count,
+                 std::vector<history::Column>& out) override
+    {
+        ++reads;
+        fuzz::check(fromMs + std::int64_t{count} * 1000 <= toMs && count > 0);
+        out.resize(static_cast<std::size_t>(count));
+        return true;
+    }
     int reads = 0;
 };
 
@@ -85,7 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const monitor::Reply reply = monitor::HandleRequest(request, {[] { return Units(); }, &history});
     const int s = reply.status;
     fuzz::check(s == 200 || s == 400 || s == 404 || s == 405 || s == 414 || s == 503);
-    fuzz::check((s == 405) == !reply.headers.empty());
+    const bool allow = std::any_of(reply.headers.begin(), reply.headers.end(),
+                                   [](const auto& header) { return header.first == "Allow"; });
+    fuzz::check((s == 405) == allow);
     // A stream is drained as the server would, whatever it holds.
     std::string piece;
     for (monitor::StreamStep step = monitor::StreamStep::More; reply.stream && step == monitor::StreamStep::More;

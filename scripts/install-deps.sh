@@ -29,7 +29,8 @@ package=(
 # Benchmarks and tests; the window tests' locales and session bus mock; the accessibility test's AT-SPI
 # bus; chronyd's libraries (the daemon itself is unpacked, see above); the sanitizer and fuzz builds
 # (clang); the end-to-end tests' QEMU guest around simulated units on usb-redir; the Windows build
-# (mingw-w64, GoogleTest's sources, Wine, NSIS).
+# (mingw-w64, GoogleTest's sources, Wine, NSIS); the web console's browser test (headless chromium driven
+# by chromium-driver from python3-selenium).
 test=(
     git tcl libgtest-dev libgmock-dev libbenchmark-dev
     locales dbus-daemon dbus-bin python3-dbusmock python3-pyatspi at-spi2-core
@@ -37,6 +38,7 @@ test=(
     clang libclang-rt-14-dev llvm
     qemu-system-x86 libusbredirparser-dev busybox-static cpio python3
     g++-mingw-w64-x86-64-posix googletest wine wine64 nsis
+    chromium chromium-driver python3-selenium
 )
 ci=(sudo debootstrap)
 case $use in

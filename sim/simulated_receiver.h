@@ -50,6 +50,9 @@ public:
     // Every solution due up to nowMs (solution k at (k + 1) seconds), and the answers to CFG-MSG.
     void produce(std::uint64_t nowMs, std::vector<std::uint8_t>& out) override;
 
+    // The drift its oscillator wanders around (it starts there), ns/s.
+    std::int32_t driftCentre() const { return driftCentre_; }
+
     // Output rate on port 0, in solutions per message (0 = off); 0 for a message it does not know.
     std::uint8_t rate(std::uint8_t msgClass, std::uint8_t msgId) const;
 

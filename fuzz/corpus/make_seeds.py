@@ -225,3 +225,44 @@ write("monitor_request", "history-csv-plus", b"\x00\x00/api/history?serial=a+b&s
 write("monitor_request", "history-bad-escape", b"\x00\x00/api/history?serial=%4&since=0")
 write("monitor_request", "post-with-body", b"\x02\x01/api/units")
 write("monitor_request", "odd-method", b"\x09\x05BREW\x00\x00/metrics?x=1&x=2")
+
+# --- store: mode (0 rows, 1 rows then cut, otherwise the file), then for rows the schema version, the cut
+# length in 16 bytes, the clock (ms after 2026-12-01) and rows: table, NULL bits, unit id, values
+def i64(v): return struct.pack("<q", v)
+
+
+def row(table, unit, *values, nulls=0, serial=None, kind=None):
+    data = bytes([table, nulls, unit])
+    if serial is not None:
+        data += bytes([len(serial)]) + serial
+    if kind is not None:
+        data += i64(values[0]) + bytes([kind]) + b"".join(i64(v) for v in values[1:])
+    else:
+        data += b"".join(i64(v) for v in values)
+    return data
+
+
+DAY_ONE = 1796083200000
+LOW, HIGH = -(1 << 63), (1 << 63) - 1
+serial = "TV0001".encode("utf-16-le")
+sound = (row(0, 1, serial=serial) +
+         b"".join(row(1, 1, DAY_ONE + s * 1000, 7, 9, 420, 42000, 473769000, 85417000, 408000, 10000000000, 12)
+                  for s in range(4)) +
+         row(2, 1, DAY_ONE, 4, 4, 0, 0, 4, 9, 36, 9, 4, 420, 1680, 420, 4, 42000, 168000, 42000) +
+         row(3, 1, DAY_ONE, 4, 4, 0, 0, 4, 9, 36, 9, 4, 420, 1680, 420, 4, 42000, 168000, 42000) +
+         row(4, 1, DAY_ONE + 1000, 2, 0, 1, 0, DAY_ONE + 1000, kind=2) +
+         row(4, 1, DAY_ONE + 3000, 3, 2000, 1, 2000, DAY_ONE + 3000, kind=3) +
+         row(5, 1, 7, 135, DAY_ONE))
+write("store", "sound", b"\x00" + i32(2) + u16(0) + u32(5000) + sound)
+write("store", "schema-1", b"\x00" + i32(1) + u16(0) + u32(5000) + row(0, 1, serial=serial) +
+      row(5, 1, 7, 135, DAY_ONE + 86400000))
+write("store", "hostile-times", b"\x00" + i32(2) + u16(0) + u32(5000) + row(0, 1, serial=serial) +
+      row(1, 1, HIGH, 7, 9, HIGH, LOW, 0, 0, 0, 0, 0) + row(1, 1, -5000, 7, 300, 0, 0, 0, 0, 0, 0, 0) +
+      row(2, 1, HIGH - 1000, 60, 60, 0, 0, 60, 0, HIGH, 9, 60, LOW, HIGH, HIGH, 0, 0, 0, 0) +
+      row(3, 1, LOW + 5, 600, 600, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0) +
+      row(4, 1, DAY_ONE, LOW, HIGH, HIGH, LOW, kind=2) + row(4, 1, DAY_ONE + 1000, -1, 1, -1, DAY_ONE, kind=3) +
+      row(4, 1, DAY_ONE, 0, 1, 0, DAY_ONE, kind=13) + row(5, 1, 7, 135, LOW))
+write("store", "negative-version", b"\x00" + i32(-1) + u16(0) + u32(0) + sound)
+write("store", "newer-version", b"\x00" + i32(99) + u16(0) + u32(0) + sound)
+write("store", "cut-short", b"\x01" + i32(2) + u16(100) + u32(0) + sound)
+write("store", "garbage", b"\x02" + b"SQLite format 3\x00" + bytes(range(256)) * 4)

@@ -12,11 +12,6 @@ namespace {
 
 constexpr const char* Face = "window";
 
-history::OutputState OutputOf(const protocol::Configuration& c)
-{
-    return {c.outputEnabled, c.frequencyHz(), c.lowPower.value_or(false), c.fll.value_or(false)};
-}
-
 // The configuration after a setting the unit took.
 protocol::Configuration Applied(protocol::Configuration c, const window::SettingSent& s)
 {
@@ -78,7 +73,7 @@ void WindowHistory::configurationRead(const protocol::Configuration& configurati
 {
     known_ = configuration;
     if (recorder_)
-        recorder_->outputState(OutputOf(configuration));
+        recorder_->outputState(history::OutputStateOf(configuration));
 }
 
 void WindowHistory::settingSent(const window::SettingSent& setting)
@@ -89,7 +84,7 @@ void WindowHistory::settingSent(const window::SettingSent& setting)
     for (const history::SettingChange& change : history::ConfigurationChanges(*known_, after))
         recorder_->settingChanged(change.name, change.from, change.to, Face);
     known_ = after;
-    recorder_->outputState(OutputOf(after));
+    recorder_->outputState(history::OutputStateOf(after));
 }
 
 void WindowHistory::factoryReset()

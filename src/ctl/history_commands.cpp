@@ -189,7 +189,8 @@ int History(const Context& context, const HistoryQuery& query)
             return context.fail(ExitNoSuchUnit, "history: nothing was recorded of unit " + TerminalText(*query.serial));
         units = {*found};
     }
-    if (units.empty() && !query.csv)
+    // Whatever the form: nothing recorded is status 3 (a CSV would be a header alone).
+    if (units.empty())
         return context.fail(ExitNoSuchUnit, "history: nothing recorded yet (tempravoxctl record, the window or the "
                                              "monitor record while a unit is open)");
 

@@ -171,8 +171,8 @@ json SolutionJson(const unit::NavigationSolution& s, std::uint8_t statusFlags)
         {"meanCno", s.meanCnoDbHz()},
         {"clockBias", Optional(s.clockBiasNs)},
         {"clockDrift", Optional(s.clockDriftNsPerS)},
-        {"antennaOk", (statusFlags & protocol::StatusAntennaOk) != 0},
-        {"signalOk", (statusFlags & protocol::StatusAntennaOk) != 0 && (statusFlags & protocol::StatusGpsSignalOk) != 0},
+        {"antennaOk", protocol::AntennaOk(statusFlags)},
+        {"signalOk", protocol::SignalOk(statusFlags)},
         {"satellites", satellites},
     };
 }

@@ -24,9 +24,6 @@ void Gauge(std::ostream& out, const std::vector<UnitReading>& units, const char*
 
 std::optional<double> Flag(bool value) { return value ? 1.0 : 0.0; }
 
-bool AntennaOk(std::uint8_t flags) { return flags & protocol::StatusAntennaOk; }
-bool SignalOk(std::uint8_t flags) { return AntennaOk(flags) && (flags & protocol::StatusGpsSignalOk); }
-
 }  // namespace
 
 UnitReading ReadingOf(const unit::UnitListing& listing)
@@ -58,9 +55,9 @@ void WriteUnitFamilies(std::ostream& out, const std::vector<UnitReading>& readin
                 info);
 
     Gauge(out, units, "tempravox_antenna_ok", "1 when the GNSS antenna is fine, 0 when it is shorted.",
-          [](const UnitReading& u) { return u.statusFlags ? Flag(AntennaOk(*u.statusFlags)) : std::nullopt; });
+          [](const UnitReading& u) { return u.statusFlags ? Flag(protocol::AntennaOk(*u.statusFlags)) : std::nullopt; });
     Gauge(out, units, "tempravox_gnss_signal_ok", "1 when the unit reports a usable GNSS signal.",
-          [](const UnitReading& u) { return u.statusFlags ? Flag(SignalOk(*u.statusFlags)) : std::nullopt; });
+          [](const UnitReading& u) { return u.statusFlags ? Flag(protocol::SignalOk(*u.statusFlags)) : std::nullopt; });
     Gauge(out, units, "tempravox_fix_ok", "1 when the receiver has a valid fix.",
           [](const UnitReading& u) { return u.solution ? Flag(u.solution->fixOk) : std::nullopt; });
     Gauge(out, units, "tempravox_fix_type", "The receiver's fix: 0 none, 2 2D, 3 3D, 5 time only.",

@@ -4,15 +4,6 @@
 
 namespace fleet {
 
-namespace {
-
-history::OutputState OutputOf(const protocol::Configuration& c)
-{
-    return {c.outputEnabled, c.frequencyHz(), c.lowPower.value_or(false), c.fll.value_or(false)};
-}
-
-}  // namespace
-
 UnitWatch::UnitWatch(platform::Platform& os, const unit::UnitListing& listing, history::Store& store,
                      const std::string& face, NowUs nowUs, EventListener onEvent, SolutionListener onSolution)
     : session_(os),
@@ -71,7 +62,7 @@ void UnitWatch::tryOpen()
     lastConfigurationMs_ = now;
     lastNavigationMs_ = now;
     recorder_.opened();
-    recorder_.outputState(OutputOf(configuration));
+    recorder_.outputState(history::OutputStateOf(configuration));
     // As the window and tempravoxctl do when they open a unit.
     if (session_.setNavigationMessageRates(1) != unit::UnitError::None)
         markGone("its messages could not be switched on");
@@ -116,15 +107,14 @@ void UnitWatch::readConfiguration(std::int64_t nowMs)
     if (session_.readConfiguration(configuration) != unit::UnitError::None)
         return;  // the next read of its reports tells whether it is gone
     reading_.configuration = configuration;
-    recorder_.outputState(OutputOf(configuration));
+    recorder_.outputState(history::OutputStateOf(configuration));
 }
 
 void UnitWatch::updateLock(std::int64_t nowMs)
 {
     const bool fresh = reading_.solution && nowMs - solutionMs_ < SolutionStaleMs;
-    const bool locked = session_.isOpen() && reading_.statusFlags && fresh && reading_.solution->fixOk &&
-                        (*reading_.statusFlags & protocol::StatusAntennaOk) &&
-                        (*reading_.statusFlags & protocol::StatusGpsSignalOk);
+    const bool locked = session_.isOpen() && reading_.statusFlags &&
+                        unit::Locked(*reading_.statusFlags, fresh ? &*reading_.solution : nullptr);
     if (locked == locked_)
         return;
     if (locked_)

@@ -63,10 +63,10 @@ void WindowStream::status(std::uint8_t flags)
 {
     form_.observer->status(flags);
     form_.state.StatusFlags = flags;
-    if (!(flags & protocol::StatusAntennaOk)) {
+    if (!protocol::AntennaOk(flags)) {
         form_.Status.Caption(" GPS antenna shorted");
         form_.Status.BackStyle(1);  // opaque: the light-red back colour shows
-    } else if (flags & protocol::StatusGpsSignalOk) {
+    } else if (protocol::SignalOk(flags)) {
         form_.Status.Caption(" GPS signal OK");
         form_.Status.BackStyle(0);
     } else {

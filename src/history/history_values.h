@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "unit/navigation.h"
+
 namespace history {
 
 // One second of an open unit. Values the unit did not give in that second are left out (nullopt).
@@ -13,7 +15,7 @@ struct Sample {
     std::int64_t utcMs = 0;  // host UTC, the start of the second
     bool antennaOk = false;
     bool signalOk = false;  // the unit's GPS signal flag, with the antenna fine
-    bool fixValid = false;
+    bool fixValid = false;  // a fresh fix that gives the time
     std::optional<int> satellitesUsed;
     std::optional<double> cnoDbHz;  // average over the satellites used
     // The receiver's estimate of its own clock (NAV-CLOCK): bias is phase, drift is frequency.
@@ -28,8 +30,7 @@ struct Sample {
     std::optional<bool> lowPower;
     std::optional<bool> fll;
 
-    // Locked: antenna fine, GPS signal and a valid fix.
-    bool locked() const { return antennaOk && signalOk && fixValid; }
+    bool locked() const { return unit::Locked(antennaOk, signalOk, fixValid); }
 };
 
 enum class EventKind {
@@ -94,9 +95,11 @@ struct Summary {
     std::optional<std::int64_t> lastLossUtcMs;
 };
 
-// "Locked 99.93 % of the last 24 hours; 2 losses, longest 41 s; last one 3 h 12 min ago".
+// "Locked 99.93 % of the last 24 hours; 2 losses, longest 41 s; last one 3 h 12 min ago"; a span that
+// does not end at nowMs is "between 2026-12-30 00:00 UTC and 2026-12-31 00:00 UTC".
 std::string SummaryText(const Summary& summary, std::int64_t nowMs);
-// "41 s", "3 min 20 s", "3 h 12 min", "2 days 4 h": the two largest units, rounded down.
+// "41 s", "3 min 20 s", "3 h 12 min", "2 days 4 h 12 min": down to the minute (the second under an
+// hour), rounded down, zero parts after the first left out.
 std::string DurationText(std::int64_t ms);
 
 // Whether a store (or a recorder) is recording, and why not.

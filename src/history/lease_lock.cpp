@@ -5,6 +5,7 @@
 #else
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -132,6 +133,9 @@ void LeaseLock::open(const std::string& path, bool readOnly)
 {
     close();
     file_ = ::open(path.c_str(), readOnly ? O_RDONLY | O_CLOEXEC : O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    struct stat status{};
+    if (file_ >= 0 && (fstat(file_, &status) != 0 || !S_ISREG(status.st_mode)))
+        close();  // a folder or a device in its place: no lock to be had
 }
 
 void LeaseLock::close()

@@ -18,14 +18,12 @@ std::uint64_t NewOwnerToken()
     return (static_cast<std::uint64_t>(random()) << 32 ^ random() ^ now) & 0x7fffffffffffffffULL;
 }
 
-// NAV-PVT fix types 2D, 3D, GNSS + dead reckoning and time only give the time; none and dead
-// reckoning alone do not.
-bool FixGivesTime(const unit::NavigationSolution& s)
-{
-    return s.fixOk && s.fixType >= 2 && s.fixType <= 5;
-}
-
 }  // namespace
+
+OutputState OutputStateOf(const protocol::Configuration& c)
+{
+    return {c.outputEnabled, c.frequencyHz(), c.lowPower.value_or(false), c.fll.value_or(false)};
+}
 
 std::int64_t HostUtcMs()
 {
@@ -172,12 +170,12 @@ void Recorder::takeSecond(std::int64_t secondMs)
 {
     Sample s;
     s.utcMs = secondMs;
-    s.antennaOk = flags_ & protocol::StatusAntennaOk;
-    s.signalOk = s.antennaOk && (flags_ & protocol::StatusGpsSignalOk);
+    s.antennaOk = protocol::AntennaOk(flags_);
+    s.signalOk = protocol::SignalOk(flags_);
     const bool fresh = solution_ && secondMs + 1000 - solutionMs_ <= SolutionStaleMs;
     if (fresh) {
         const unit::NavigationSolution& n = *solution_;
-        s.fixValid = FixGivesTime(n);
+        s.fixValid = n.givesTime();
         if (n.satellites) {
             s.satellitesUsed = n.satellitesUsed();
             if (*s.satellitesUsed > 0)

@@ -11,6 +11,7 @@
 
 #include "history/history_values.h"
 #include "history/store.h"
+#include "protocol/configuration_report.h"
 #include "unit/navigation.h"
 
 namespace history {
@@ -25,6 +26,9 @@ struct OutputState {
     bool lowPower = false;
     bool fll = false;
 };
+
+// The output state a configuration read back shows (an option the firmware lacks reads as off).
+OutputState OutputStateOf(const protocol::Configuration& configuration);
 
 inline constexpr std::int64_t CommitIntervalMs = 5 * 1000;
 // A solution older than this no longer counts: no fix, no values.

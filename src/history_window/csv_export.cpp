@@ -1,5 +1,7 @@
 #include "history_window/csv_export.h"
 
+#include <algorithm>
+
 #include <charconv>
 
 #include "history_window/history_view.h"
@@ -28,10 +30,11 @@ void Append(std::string& line, const std::optional<bool>& value)
 
 void Append(std::string& line, bool value) { Append(line, std::optional<bool>(value)); }
 
-// ISO 8601 of the window's own time text.
+// ISO 8601 of the window's own time text ("2026.12.25 11:05:00").
 std::string IsoUtc(std::int64_t utcMs)
 {
     std::string text = UtcText(utcMs);
+    std::replace(text.begin(), text.begin() + std::min<std::size_t>(text.size(), 10), '.', '-');
     if (text.size() > 10)
         text[10] = 'T';
     return text + 'Z';

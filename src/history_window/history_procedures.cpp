@@ -1,5 +1,6 @@
 #include "history_window/history_procedures.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <utility>
@@ -11,19 +12,15 @@ namespace history_window {
 
 namespace {
 
+constexpr float TwipsPerPixel = 15;
+constexpr float TickLabelHeight = 240;
+constexpr float TickLabelWidth = 450;
+constexpr float TimeLabelWidth = 1400;
+
 SpanChoice ChosenSpan(const frmHistory& form)
 {
     const int index = form.Span.ListIndex();
     return index < 0 ? SpanChoice::Day : static_cast<SpanChoice>(index);
-}
-
-void FillPlot(ui::Plot& plot, ui::Label& top, ui::Label& bottom, std::vector<ui::PlotColumn> columns, bool fromZero)
-{
-    const PlotScale scale = ScaleFor(columns, fromZero);
-    plot.scale(scale.min, scale.max);
-    plot.columns(std::move(columns));
-    top.Caption(ScaleText(scale.max));
-    bottom.Caption(ScaleText(scale.min));
 }
 
 std::string SerialText(const frmHistory& form) { return unit::UnitStringText(form.serial); }
@@ -31,6 +28,83 @@ std::string SerialText(const frmHistory& form) { return unit::UnitStringText(for
 void ShowSaveFailure(frmHistory& form, const std::string& path)
 {
     form.runtime().MsgBox({"History", "Could not write " + path});
+}
+
+// The value ticks beside a plot, each at its grid line's row.
+void PlaceValueTicks(const ui::Plot& plot, TickLabels& labels, const PlotScale& scale)
+{
+    const std::vector<double> ticks = scale.ticks();
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        ui::Label& label = labels[i];
+        if (i >= ticks.size()) {
+            label.Visible(false);
+            continue;
+        }
+        const int row = ui::PlotRow(ticks[i], scale.min, scale.max, PlotRows);
+        label.Caption(ScaleText(ticks[i]));
+        label.Left(plot.Left() - TickLabelWidth - 60);
+        // Beside its grid line, but within the plot's height: the next plot's labels are close by.
+        label.Top(std::clamp(plot.Top() + TwipsPerPixel * static_cast<float>(1 + row) - TickLabelHeight / 2, plot.Top(),
+                             plot.Top() + plot.Height() - TickLabelHeight));
+        label.Width(TickLabelWidth);
+        label.Height(TickLabelHeight);
+        label.Visible(true);
+    }
+}
+
+void FillPlot(ui::Plot& plot, TickLabels& ticks, std::vector<ui::PlotColumn> columns, bool fromZero,
+              const std::vector<int>& timeGrid)
+{
+    const PlotScale scale = ScaleFor(columns, fromZero);
+    plot.scale(scale.min, scale.max);
+    plot.valueGrid(scale.ticks());
+    plot.columnGrid(timeGrid);
+    plot.columns(std::move(columns));
+    PlaceValueTicks(plot, ticks, scale);
+}
+
+void PlaceTimeTicks(frmHistory& form, const std::vector<TimeTick>& ticks)
+{
+    for (std::size_t i = 0; i < form.TimeAxis.size(); ++i) {
+        ui::Label& label = form.TimeAxis[i];
+        if (i >= ticks.size()) {
+            label.Visible(false);
+            continue;
+        }
+        const float x = form.Drift.Left() + TwipsPerPixel * static_cast<float>(1 + ticks[i].column);
+        label.Caption(ticks[i].text);
+        label.Left(x - TimeLabelWidth / 2);
+        label.Top(form.Drift.Top() + form.Drift.Height() + 30);
+        label.Width(TimeLabelWidth);
+        label.Height(TickLabelHeight);
+        label.Visible(true);
+    }
+}
+
+// The whole span, as the limit of any zoom.
+TimeRange WholeRange(const ColumnLayout& layout) { return {layout.fromMs, layout.endMs()}; }
+
+void ZoomTo(frmHistory& form, TimeRange range)
+{
+    const TimeRange whole = WholeRange(ShownLayout(form));
+    if (range == whole || range.toMs - range.fromMs >= whole.toMs - whole.fromMs)
+        form.zoom.reset();
+    else
+        form.zoom = range;
+    Redraw(form);
+}
+
+// "the last 24 hours", or the stretch zoomed into.
+std::string SpanWords(const frmHistory& form, const ColumnLayout& layout)
+{
+    if (!form.zoom) {
+        switch (ChosenSpan(form)) {
+        case SpanChoice::Hour: return "the last hour";
+        case SpanChoice::All: return "everything kept";
+        default: return "the last " + form.Span.Text();
+        }
+    }
+    return "between " + UtcText(layout.fromMs) + " and " + UtcText(layout.endMs());
 }
 
 }  // namespace
@@ -45,6 +119,15 @@ ColumnLayout ShownLayout(const frmHistory& form)
             firstKeptMs = events->front().utcMs;
     }
     return LayOutColumns(ChosenSpan(form), nowMs, firstKeptMs, PlotColumns);
+}
+
+std::string QuantityOf(const frmHistory& form, const ui::Plot& plot)
+{
+    if (&plot == &form.Satellites)
+        return form.SatellitesCaption.Caption();
+    if (&plot == &form.Cno)
+        return form.CnoCaption.Caption();
+    return form.DriftCaption.Caption();
 }
 
 namespace {
@@ -80,14 +163,40 @@ std::vector<history::Column> ReadColumns(frmHistory& form, const ColumnLayout& l
 
 }  // namespace
 
+void ListUnits(frmHistory& form, std::vector<UnitChoice> units)
+{
+    std::vector<std::string> items;
+    for (const UnitChoice& choice : units)
+        items.push_back(unit::UnitStringText(choice.serial) +
+                        (choice.seenNow ? "  (seen now)" : "  (last seen " + UtcText(choice.lastSeenMs) + ")"));
+    const bool same = items == form.Unit.items();
+    form.units = std::move(units);
+    int index = -1;
+    for (std::size_t i = 0; i < form.units.size(); ++i)
+        if (form.units[i].serial == form.serial)
+            index = static_cast<int>(i);
+    if (!same) {
+        form.Unit.Clear();
+        for (const std::string& item : items)
+            form.Unit.AddItem(item);
+    }
+    form.Unit.setListIndexWithoutClick(index);
+    if (index >= 0)
+        form.shown = form.units[static_cast<std::size_t>(index)].store;
+}
+
 void Redraw(frmHistory& form)
 {
-    const ColumnLayout layout = ShownLayout(form);
-    const bool unitOpen = !form.serial.empty();
+    const bool unitShown = !form.serial.empty();
+    const ColumnLayout whole = ShownLayout(form);
+    const ColumnLayout layout = form.zoom ? LayOutZoom(form.zoom->fromMs, form.zoom->toMs, PlotColumns) : whole;
+    form.drawn = layout;
     std::vector<history::Column> columns;
-    bool regridded = false;
-    if (unitOpen)
-        columns = ReadColumns(form, layout, regridded);
+    bool regridded = form.zoom.has_value();
+    if (unitShown)
+        columns = form.zoom ? form.shown->columns(form.serial, layout.fromMs, layout.endMs(), PlotColumns)
+                                  .value_or(std::vector<history::Column>{})
+                            : ReadColumns(form, layout, regridded);
 
     std::vector<ui::Color> band;
     std::vector<ui::PlotColumn> satellites, cno, drift;
@@ -101,60 +210,122 @@ void Redraw(frmHistory& form)
         cno.push_back(PlotValue(column.cno));
         drift.push_back(PlotValue(column.drift));
     }
+    const bool anyValue = std::any_of(satellites.begin(), satellites.end(), [](const auto& c) { return c.present; }) ||
+                          std::any_of(cno.begin(), cno.end(), [](const auto& c) { return c.present; }) ||
+                          std::any_of(drift.begin(), drift.end(), [](const auto& c) { return c.present; });
+    const std::vector<TimeTick> ticks = TimeTicks(layout, PlotColumns, form.TimeAxis.size() - 1);
+    std::vector<int> timeGrid;
+    for (const TimeTick& tick : ticks)
+        timeGrid.push_back(tick.column);
     form.Band.columns(std::move(band));
-    FillPlot(form.Satellites, form.SatellitesTop, form.SatellitesBottom, std::move(satellites), true);
-    FillPlot(form.Cno, form.CnoTop, form.CnoBottom, std::move(cno), false);
-    FillPlot(form.Drift, form.DriftTop, form.DriftBottom, std::move(drift), false);
-
-    form.AxisStart.Caption(UtcText(layout.fromMs));
-    form.AxisMiddle.Caption(UtcText(layout.fromMs + (layout.nowMs - layout.fromMs) / 2));
-    form.AxisEnd.Caption(UtcText(layout.nowMs));
-    form.UnitLabel.Caption(unitOpen ? "S/N " + SerialText(form) : "No unit open");
 
     std::vector<ui::ListView::Row> rows;
-    if (unitOpen) {
-        const auto events =
-            form.shown->events(form.serial, layout.fromMs, layout.nowMs).value_or(std::vector<history::Event>{});
+    std::vector<history::Event> shownEvents;
+    int losses = 0;
+    if (unitShown) {
+        const std::int64_t fromMs = form.zoom ? layout.fromMs : layout.nowMs - layout.lengthMs;
+        const std::int64_t toMs = form.zoom ? layout.endMs() : layout.nowMs;
+        const auto events = form.shown->events(form.serial, fromMs, toMs).value_or(std::vector<history::Event>{});
         // A month's summary reads every minute of it: read again as the grid moves on or an event comes,
         // its "ago" told afresh at every refresh.
         if (regridded || events.size() != form.settled.eventCount) {
-            form.settled.summary =
-                form.shown->summary(form.serial, layout.nowMs - layout.lengthMs, layout.nowMs).value_or(history::Summary{});
+            form.settled.summary = form.shown->summary(form.serial, fromMs, toMs).value_or(history::Summary{});
             form.settled.eventCount = events.size();
         }
-        form.Summary.Caption(history::SummaryText(form.settled.summary, layout.nowMs));
+        form.Summary.Caption(history::SummaryText(form.settled.summary, form.zoom ? form.clock() : layout.nowMs));
+        losses = form.settled.summary.losses;
         rows.reserve(events.size());
         // Newest first: what just happened is at the top.
-        for (auto it = events.rbegin(); it != events.rend(); ++it)
+        for (auto it = events.rbegin(); it != events.rend(); ++it) {
             rows.push_back(EventRow(*it));
+            shownEvents.push_back(*it);
+        }
     } else {
-        form.Summary.Caption("");
+        form.Summary.Caption("Nothing recorded yet: the window records the unit it has open while \"Record "
+                             "history\" is ticked.");
     }
     form.Events.rows(std::move(rows));
+    form.shownEvents = std::move(shownEvents);
 
+    const std::string span = SpanWords(form, layout);
+    const std::pair<ui::Plot*, std::pair<TickLabels*, std::vector<ui::PlotColumn>*>> plots[] = {
+        {&form.Satellites, {&form.SatellitesTicks, &satellites}},
+        {&form.Cno, {&form.CnoTicks, &cno}},
+        {&form.Drift, {&form.DriftTicks, &drift}}};
+    for (const auto& [plot, what] : plots) {
+        plot->AccessibleDescription(PlotDescription(QuantityOf(form, *plot), span, *what.second, losses));
+        FillPlot(*plot, *what.first, std::move(*what.second), plot == &form.Satellites, timeGrid);
+    }
+    PlaceTimeTicks(form, ticks);
+    form.Band.AccessibleDescription(BandDescription(form.Band.columns(), layout));
+
+    form.Caption(unitShown ? "History of " + SerialText(form) : "History");
     form.Recording.setValueWithoutClick(form.store.recordingEnabled() ? 1 : 0);
-    form.ExportCsv.Enabled(unitOpen);
+    form.ExportCsv.Enabled(unitShown);
+    form.ExportPicture.Enabled(unitShown && anyValue);
+    form.ZoomIn.Enabled(unitShown && layout.lengthMs > ShortestZoomMs);
+    form.ZoomOut.Enabled(form.zoom.has_value());
+    form.WholeSpan.Enabled(form.zoom.has_value());
 }
 
 void ShowHistory(frmHistory& form, const std::u16string& serial)
 {
-    form.serial = serial;
+    const auto listed = [&form](const std::u16string& wanted) {
+        return std::find_if(form.units.begin(), form.units.end(),
+                            [&wanted](const UnitChoice& choice) { return choice.serial == wanted; });
+    };
+    auto chosen = listed(serial);
+    if (chosen == form.units.end())
+        chosen = listed(form.serial);
+    if (chosen == form.units.end())
+        chosen = std::max_element(form.units.begin(), form.units.end(),
+                                  [](const UnitChoice& a, const UnitChoice& b) { return a.lastSeenMs < b.lastSeenMs; });
+    if (chosen != form.units.end()) {
+        form.serial = chosen->serial;
+        form.shown = chosen->store;
+        form.Unit.setListIndexWithoutClick(static_cast<int>(chosen - form.units.begin()));
+    } else {
+        form.serial.clear();
+    }
     if (form.Span.ListIndex() < 0)
         form.Span.setListIndexWithoutClick(static_cast<int>(SpanChoice::Day));
+    form.zoom.reset();
     Redraw(form);
     form.Refresh.Enabled(true);
     form.Show();
 }
 
-void Span_Click(frmHistory& form) { Redraw(form); }
+void Unit_Click(frmHistory& form)
+{
+    const int index = form.Unit.ListIndex();
+    if (index < 0 || index >= static_cast<int>(form.units.size()))
+        return;
+    const UnitChoice& choice = form.units[static_cast<std::size_t>(index)];
+    form.serial = choice.serial;
+    form.shown = choice.store;
+    form.zoom.reset();
+    Redraw(form);
+}
 
-void Refresh_Timer(frmHistory& form) { Redraw(form); }
+void Span_Click(frmHistory& form)
+{
+    form.zoom.reset();
+    Redraw(form);
+}
+
+// A zoomed stretch lies in the past and stays as it is; the whole span moves on with the clock.
+void Refresh_Timer(frmHistory& form)
+{
+    if (!form.zoom)
+        Redraw(form);
+}
 
 void Recording_Click(frmHistory& form)
 {
     const bool on = form.Recording.Value() == 1;
-    if (!on && !form.runtime().Confirm({"History", "Turning recording off deletes the history kept of every "
-                                                    "unit.\r\nTurn recording off?"})) {
+    if (!on && !form.runtime().Confirm({"History", "Turning recording off deletes the history kept of every unit "
+                                                    "and records nothing more until it is turned on "
+                                                    "again.\r\nTurn recording off?"})) {
         form.Recording.setValueWithoutClick(1);
         return;
     }
@@ -177,14 +348,14 @@ void ExportCsv_Click(frmHistory& form)
 {
     if (form.serial.empty())
         return;
-    const ColumnLayout layout = ShownLayout(form);
+    const ColumnLayout layout = form.drawn;
     const std::string path = form.runtime().SaveFileName(
         {"Export history as CSV", ExportFileName(SerialText(form), form.Span.Text(), "csv"), "CSV files", "csv"});
     if (path.empty())
         return;
     // The path is UTF-8; a narrow path on Windows would be read in the ANSI code page.
     std::ofstream out(std::filesystem::path(std::u8string(path.begin(), path.end())), std::ios::binary | std::ios::trunc);
-    WriteSamplesCsv(out, *form.shown, form.serial, layout.fromMs, layout.nowMs);
+    WriteSamplesCsv(out, *form.shown, form.serial, layout.fromMs, std::min(layout.endMs(), form.clock()));
     out.close();
     if (!out)
         ShowSaveFailure(form, path);
@@ -192,6 +363,8 @@ void ExportCsv_Click(frmHistory& form)
 
 void ExportPicture_Click(frmHistory& form)
 {
+    if (!form.ExportPicture.Enabled())
+        return;
     const std::string extension = form.PictureExtension.empty() ? "png" : form.PictureExtension;
     const std::string path = form.runtime().SaveFileName({"Export history as a picture",
                                                           ExportFileName(SerialText(form), form.Span.Text(), extension),
@@ -200,6 +373,52 @@ void ExportPicture_Click(frmHistory& form)
         return;
     if (!form.SavePicture(path))
         ShowSaveFailure(form, path);
+}
+
+void Plot_Sweep(frmHistory& form, ui::PlotSweep sweep)
+{
+    if (form.serial.empty())
+        return;
+    ZoomTo(form, SweptRange(form.drawn, sweep.first, sweep.last));
+}
+
+void Plot_Wheel(frmHistory& form, int column, int notches)
+{
+    if (form.serial.empty() || notches == 0)
+        return;
+    ZoomTo(form, WheelRange(form.drawn, column, notches, WholeRange(ShownLayout(form))));
+}
+
+void ZoomIn_Click(frmHistory& form) { Plot_Wheel(form, PlotColumns / 2, 1); }
+
+void ZoomOut_Click(frmHistory& form) { Plot_Wheel(form, PlotColumns / 2, -1); }
+
+void WholeSpan_Click(frmHistory& form)
+{
+    form.zoom.reset();
+    Redraw(form);
+}
+
+void Events_Click(frmHistory& form)
+{
+    const int index = form.Events.ListIndex();
+    if (index < 0 || index >= static_cast<int>(form.shownEvents.size()))
+        return;
+    const ColumnLayout whole = ShownLayout(form);
+    ZoomTo(form, AroundEvent(form.shownEvents[static_cast<std::size_t>(index)].utcMs, whole.lengthMs,
+                             WholeRange(whole)));
+}
+
+void Plot_PointerMove(frmHistory& form, const ui::Plot& plot)
+{
+    const int column = plot.PointerColumn();
+    if (column < 0 || column >= static_cast<int>(plot.columns().size())) {
+        form.Readout.Caption("");
+        return;
+    }
+    const std::int64_t atMs = form.drawn.fromMs + column * form.drawn.columnMs + form.drawn.columnMs / 2;
+    form.Readout.Caption(ReadoutText(atMs, QuantityOf(form, plot), plot.valueAt(plot.PointerRow(), plot.PointerHeight()),
+                                     plot.columns()[static_cast<std::size_t>(column)]));
 }
 
 void Form_Unload(frmHistory& form) { form.Refresh.Enabled(false); }

@@ -96,6 +96,18 @@ void Daemon::onEvent(const std::u16string& serial, const history::Event& event)
     if (event.count > 1)
         message += ", " + std::to_string(event.count) + " times";
     journal_.write({Priority::Notice, message, unit, kind});
+    // A folded event comes again with its new count: it takes its own place.
+    std::vector<history::Event>& recent = recentEvents_[unit];
+    const auto same = std::find_if(recent.begin(), recent.end(), [&](const history::Event& e) {
+        return e.kind == event.kind && e.utcMs == event.utcMs;
+    });
+    if (same != recent.end())
+        *same = event;
+    else {
+        recent.push_back(event);
+        if (recent.size() > RecentEventsPerUnit)
+            recent.erase(recent.begin());
+    }
     if (commands_)
         commands_->submit({unit, event});
 }
@@ -105,6 +117,7 @@ void Daemon::publish(std::int64_t nowMs)
     Snapshot next;
     next.takenMs = nowMs;
     next.units = fleet_.units();
+    next.recentEvents = recentEvents_;
     next.store = store_.health();
     if (commands_)
         next.commands = commands_->counters();
@@ -148,7 +161,7 @@ void Daemon::writeTextfile(std::int64_t nowMs, const Snapshot& snapshot)
 }
 
 int RunDaemon(const Options& options, platform::Platform& os, Journal& journal, fleet::NowUs nowUs,
-              const std::function<bool()>& stopRequested, std::ostream* console)
+              const std::function<bool()>& stopRequested, std::ostream* console, const LoopHooks& hooks)
 {
     Daemon daemon(options, os, journal, std::move(nowUs));
     std::string error;
@@ -163,6 +176,7 @@ int RunDaemon(const Options& options, platform::Platform& os, Journal& journal, 
         options.textfileDirectory
             ? static_cast<std::uint32_t>(std::min<std::int64_t>(options.intervalS * 1000, fleet::NextRound::NoLimit))
             : fleet::NextRound::NoLimit;
+    const std::uint32_t pauseMs = std::min(longestMs, hooks.maxPauseMs);
     fleet::NextRound next = daemon.step();
     if (console) {
         const std::size_t units = daemon.snapshot().units.size();
@@ -170,10 +184,14 @@ int RunDaemon(const Options& options, platform::Platform& os, Journal& journal, 
                  << ", store " << daemon.storeText() << ", " << units << (units == 1 ? " unit" : " units")
                  << " found" << std::endl;
     }
+    if (hooks.serving)
+        hooks.serving(daemon.listening());
     for (bool first = true; !stopRequested(); first = false) {
         if (!first)
             next = daemon.step();
-        fleet::WaitForNextRound(os, std::move(next), stop, longestMs);
+        if (hooks.afterRound)
+            hooks.afterRound();
+        fleet::WaitForNextRound(os, std::move(next), stop, pauseMs);
     }
     journal.write({Priority::Info, "stopping", {}, {}});
     return 0;

@@ -55,6 +55,8 @@ private:
     std::unique_ptr<HistoryReader> reader_;
     std::unique_ptr<EventCommands> commands_;
     std::unique_ptr<TimeFeed> timeFeed_;
+    // Before the fleet: its units say they are gone as it ends.
+    std::map<std::string, std::vector<history::Event>> recentEvents_;  // by serial, at most RecentEventsPerUnit
     fleet::Fleet fleet_;
     mutable std::mutex snapshotMutex_;
     Snapshot snapshot_;
@@ -64,12 +66,20 @@ private:
     std::map<std::string, std::string> lastHealth_;  // by serial ("" the store): "state: reason"
 };
 
+// What a program around the loop (the demo) does at its edges: told the address once serving, called
+// after every round, and the loop never sleeping longer than maxPauseMs.
+struct LoopHooks {
+    std::function<void(const std::string& listening)> serving;
+    std::function<void()> afterRound;
+    std::uint32_t maxPauseMs = fleet::NextRound::NoLimit;
+};
+
 // The exit status when the HTTP server cannot listen (or serve).
 inline constexpr int ExitCannotServe = 1;
 
 // Runs until stopRequested; the exit status. `console` (standard error when started by hand, nothing
 // when the journal is its output) gets one line at the start and the error that ends it.
 int RunDaemon(const Options& options, platform::Platform& os, Journal& journal, fleet::NowUs nowUs,
-              const std::function<bool()>& stopRequested, std::ostream* console);
+              const std::function<bool()>& stopRequested, std::ostream* console, const LoopHooks& hooks = {});
 
 }  // namespace monitor

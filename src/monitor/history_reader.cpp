@@ -45,6 +45,22 @@ public:
         return true;
     }
 
+    bool columns(const std::string& serial, std::int64_t fromMs, std::int64_t toMs, int count,
+                 std::vector<history::Column>& out) override
+    {
+        const std::lock_guard lock(mutex_);
+        const std::optional<std::u16string> unit = find(serial);
+        if (!store_)
+            return false;
+        if (!unit)
+            return true;
+        std::optional<std::vector<history::Column>> columns = store_->columns(*unit, fromMs, toMs, count);
+        if (!columns)
+            return false;
+        out = std::move(*columns);
+        return true;
+    }
+
 private:
     // The unit of that whole serial among those the store keeps; no store_ when it cannot be read (then
     // opened again next time: the recorder may not have made it yet).

@@ -21,6 +21,10 @@ public:
                          std::vector<history::Sample>& out) = 0;
     virtual bool events(const std::string& serial, std::int64_t fromMs, std::int64_t toMs,
                         std::vector<history::Event>& out) = 0;
+    // Exactly `count` columns spanning [fromMs, toMs), as the store lays them out (none for a unit it
+    // does not keep).
+    virtual bool columns(const std::string& serial, std::int64_t fromMs, std::int64_t toMs, int count,
+                         std::vector<history::Column>& out) = 0;
 };
 
 // The store at `path`, read only, opened on first use (and again while it cannot be: the recorder may

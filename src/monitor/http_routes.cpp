@@ -1,18 +1,20 @@
 #include "monitor/http_routes.h"
 
+#include <algorithm>
 #include <charconv>
 #include <nlohmann/json.hpp>
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <variant>
 
-#include "cli/command_line.h"
 #include "monitor/metrics_text.h"
 #include "history/receiver_clock.h"
 #include "monitor/request_target.h"
-#include "protocol/input_report.h"
+#include "monitor/web_assets.h"
 #include "stability/report.h"
 #include "unit/navigation.h"
+#include "protocol/input_report.h"
 
 namespace monitor {
 
@@ -22,7 +24,6 @@ constexpr const char* PlainText = "text/plain; charset=utf-8";
 constexpr const char* MetricsType = "text/plain; version=0.0.4; charset=utf-8";
 constexpr const char* JsonType = "application/json";
 constexpr const char* CsvType = "text/csv; charset=utf-8";
-constexpr const char* HtmlType = "text/html; charset=utf-8";
 // Unix seconds the history API takes: from 1970 to beyond 2200.
 constexpr std::int64_t MaxUnixSeconds = 8'000'000'000;
 
@@ -36,22 +37,6 @@ std::string Dump(const nlohmann::json& value)
 
 std::string Json(const nlohmann::json& value) { return Dump(value) + "\n"; }
 
-std::string Html(const std::string& text)
-{
-    std::string escaped;
-    for (const char c : text) {
-        switch (c) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        case '"': escaped += "&quot;"; break;
-        case '\'': escaped += "&#39;"; break;
-        default: escaped += c;
-        }
-    }
-    return escaped;
-}
-
 std::optional<std::int64_t> UnixSeconds(const std::string& text)
 {
     std::int64_t value = 0;
@@ -61,7 +46,19 @@ std::optional<std::int64_t> UnixSeconds(const std::string& text)
     return value;
 }
 
-nlohmann::json UnitJson(const fleet::UnitSnapshot& u)
+nlohmann::json EventsJson(const std::vector<history::Event>& events)
+{
+    nlohmann::json list = nlohmann::json::array();
+    for (const history::Event& e : events)
+        list.push_back({{"time", static_cast<double>(e.utcMs) / 1000.0},
+                        {"event", history::EventKindName(e.kind)},
+                        {"duration_s", static_cast<double>(e.durationMs) / 1000.0},
+                        {"count", e.count},
+                        {"detail", e.detail}});
+    return list;
+}
+
+nlohmann::json UnitJson(const fleet::UnitSnapshot& u, const std::vector<history::Event>& recent)
 {
     const exposition::UnitReading& r = u.reading;
     nlohmann::json json{{"serial", r.serial},
@@ -80,8 +77,8 @@ nlohmann::json UnitJson(const fleet::UnitSnapshot& u)
     if (u.lastLockChangeMs)
         json["last_lock_change"] = static_cast<double>(*u.lastLockChangeMs) / 1000.0;
     if (r.statusFlags) {
-        json["antenna_ok"] = (*r.statusFlags & protocol::StatusAntennaOk) != 0;
-        json["gnss_signal_ok"] = (*r.statusFlags & protocol::StatusAntennaOk) && (*r.statusFlags & protocol::StatusGpsSignalOk);
+        json["antenna_ok"] = protocol::AntennaOk(*r.statusFlags);
+        json["gnss_signal_ok"] = protocol::SignalOk(*r.statusFlags);
     }
     if (r.configuration) {
         json["output_enabled"] = r.configuration->outputEnabled;
@@ -99,39 +96,19 @@ nlohmann::json UnitJson(const fleet::UnitSnapshot& u)
         if (s->clockDriftNsPerS)
             json["clock_drift_ns_per_s"] = *s->clockDriftNsPerS;
     }
+    json["last_events"] = EventsJson(recent);
     return json;
 }
 
 Reply Units(const Snapshot& snapshot)
 {
     nlohmann::json units = nlohmann::json::array();
-    for (const fleet::UnitSnapshot& u : snapshot.units)
-        units.push_back(UnitJson(u));
-    return {200, JsonType, Json(units), {}, {}};
-}
-
-Reply Landing(const Snapshot& snapshot)
-{
-    std::ostringstream page;
-    page << "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>tempravox-monitor</title></head>\n"
-         << "<body><h1>tempravox-monitor " << Html(cli::ProgramVersion()) << "</h1>\n"
-         << "<p><a href=\"/metrics\">/metrics</a> &middot; <a href=\"/api/units\">/api/units</a></p>\n"
-         << "<p>History: "
-         << Html(snapshot.store.state == history::HealthState::Ok
-                     ? std::string("recording")
-                     : history::HealthStateName(snapshot.store.state) + (": " + snapshot.store.reason))
-         << "</p>\n<table><tr><th>Serial</th><th>Firmware</th><th>Up</th><th>Locked</th><th>Lock losses</th>"
-         << "<th>History</th></tr>\n";
-    const std::int64_t dayAgo = snapshot.takenMs / 1000 - 24 * 3600;
+    static const std::vector<history::Event> none;
     for (const fleet::UnitSnapshot& u : snapshot.units) {
-        const std::string serial = u.reading.serial;
-        page << "<tr><td>" << Html(serial) << "</td><td>" << Html(protocol::FirmwareText(u.reading.firmware))
-             << "</td><td>" << (u.reading.up ? "yes" : "no") << "</td><td>" << (u.locked ? "yes" : "no") << "</td><td>"
-             << u.lockLosses << "</td><td><a href=\"/api/history?serial=" << Html(PercentEncode(serial))
-             << "&amp;since=" << std::max<std::int64_t>(dayAgo, 0) << "\">last 24 h</a></td></tr>\n";
+        const auto recent = snapshot.recentEvents.find(u.reading.serial);
+        units.push_back(UnitJson(u, recent == snapshot.recentEvents.end() ? none : recent->second));
     }
-    page << "</table></body></html>\n";
-    return {200, HtmlType, page.str(), {}, {}};
+    return {200, JsonType, Json(units), {}, {}};
 }
 
 std::string CsvNumber(const std::optional<double>& value)
@@ -220,14 +197,7 @@ private:
         std::vector<history::Event> events;
         if (!reader_.events(serial_, fromMs_, toMs_, events))
             return StreamStep::Failed;
-        nlohmann::json list = nlohmann::json::array();
-        for (const history::Event& e : events)
-            list.push_back({{"time", static_cast<double>(e.utcMs) / 1000.0},
-                            {"event", history::EventKindName(e.kind)},
-                            {"duration_s", static_cast<double>(e.durationMs) / 1000.0},
-                            {"count", e.count},
-                            {"detail", e.detail}});
-        out += "],\"events\":" + Dump(list) + "}\n";
+        out += "],\"events\":" + Dump(EventsJson(events)) + "}\n";
         return StreamStep::End;
     }
     HistoryReader& reader_;
@@ -242,11 +212,23 @@ private:
     std::vector<history::Sample> page_;
 };
 
-Reply History(const RequestTarget& target, const Sources& sources)
+// The unit and span a history query names: serial, since and until (Unix seconds; until: no end), and
+// the other parameters `extra` allows; a refusal otherwise.
+struct SpanQuery {
+    std::string serial;
+    std::int64_t fromMs = 0, toMs = 0;
+};
+
+std::variant<SpanQuery, Reply> ParseSpan(const RequestTarget& target, std::initializer_list<std::string_view> extra)
 {
     for (const auto& [name, value] : target.query)
-        if (name != "serial" && name != "since" && name != "until" && name != "format")
-            return Text(400, "unknown parameter: use serial, since, until and format");
+        if (name != "serial" && name != "since" && name != "until" &&
+            std::find(extra.begin(), extra.end(), name) == extra.end()) {
+            std::string names = "serial, since, until";
+            for (const std::string_view e : extra)
+                names += ", " + std::string(e);
+            return Text(400, "unknown parameter: use " + names);
+        }
     const auto serial = target.query.find("serial");
     const auto since = target.query.find("since");
     if (serial == target.query.end() || since == target.query.end())
@@ -257,16 +239,39 @@ Reply History(const RequestTarget& target, const Sources& sources)
                                                                        : UnixSeconds(until->second);
     if (!from || !to || *to < *from)
         return Text(400, "since and until: Unix seconds, since not after until");
+    return SpanQuery{serial->second, *from * 1000, *to * 1000};
+}
+
+Reply History(const RequestTarget& target, const Sources& sources)
+{
+    const auto parsed = ParseSpan(target, {"format"});
+    if (const Reply* refusal = std::get_if<Reply>(&parsed))
+        return *refusal;
+    const SpanQuery& span = std::get<SpanQuery>(parsed);
     const auto format = target.query.find("format");
     const bool csv = format != target.query.end() && format->second == "csv";
     if (format != target.query.end() && !csv && format->second != "json")
         return Text(400, "format: json or csv");
     if (!sources.history)
         return Text(503, "no history store");
-    auto stream = std::make_shared<HistoryStream>(*sources.history, serial->second, *from * 1000, *to * 1000, csv);
+    auto stream = std::make_shared<HistoryStream>(*sources.history, span.serial, span.fromMs, span.toMs, csv);
     if (!stream->readPage())
         return Text(503, "the history store cannot be read");
     return {200, csv ? CsvType : JsonType, {}, {}, [stream](std::string& out) { return (*stream)(out); }};
+}
+
+Reply Events(const RequestTarget& target, const Sources& sources)
+{
+    const auto parsed = ParseSpan(target, {});
+    if (const Reply* refusal = std::get_if<Reply>(&parsed))
+        return *refusal;
+    const SpanQuery& span = std::get<SpanQuery>(parsed);
+    if (!sources.history)
+        return Text(503, "no history store");
+    std::vector<history::Event> events;
+    if (!sources.history->events(span.serial, span.fromMs, span.toMs, events))
+        return Text(503, "the history store cannot be read");
+    return {200, JsonType, Json(EventsJson(events)), {}, {}};
 }
 
 // The receiver's clock bias of a unit over a span (its longest stretch without a gap), as
@@ -274,19 +279,10 @@ Reply History(const RequestTarget& target, const Sources& sources)
 // the phase, never held whole.
 Reply Stability(const RequestTarget& target, const Sources& sources)
 {
-    for (const auto& [name, value] : target.query)
-        if (name != "serial" && name != "since" && name != "until" && name != "statistic")
-            return Text(400, "unknown parameter: use serial, since, until and statistic");
-    const auto serial = target.query.find("serial");
-    const auto since = target.query.find("since");
-    if (serial == target.query.end() || since == target.query.end())
-        return Text(400, "serial and since (Unix seconds) are needed");
-    const std::optional<std::int64_t> from = UnixSeconds(since->second);
-    const auto until = target.query.find("until");
-    const std::optional<std::int64_t> to = until == target.query.end() ? std::optional<std::int64_t>(MaxUnixSeconds)
-                                                                       : UnixSeconds(until->second);
-    if (!from || !to || *to < *from)
-        return Text(400, "since and until: Unix seconds, since not after until");
+    const auto parsed = ParseSpan(target, {"statistic"});
+    if (const Reply* refusal = std::get_if<Reply>(&parsed))
+        return *refusal;
+    const SpanQuery& span = std::get<SpanQuery>(parsed);
     const auto name = target.query.find("statistic");
     const auto statistic =
         name == target.query.end() ? std::optional(stability::Statistic::Oadev) : stability::StatisticNamed(name->second);
@@ -296,9 +292,9 @@ Reply Stability(const RequestTarget& target, const Sources& sources)
         return Text(503, "no history store");
     history::ReceiverClockBuilder clock;
     std::vector<history::Sample> page;
-    for (std::int64_t nextMs = *from * 1000;;) {
+    for (std::int64_t nextMs = span.fromMs;;) {
         page.clear();
-        if (!sources.history->samples(serial->second, nextMs, *to * 1000, HistoryPageSamples, page))
+        if (!sources.history->samples(span.serial, nextMs, span.toMs, HistoryPageSamples, page))
             return Text(503, "the history store cannot be read");
         for (const history::Sample& s : page)
             clock.add(s);
@@ -308,13 +304,63 @@ Reply Stability(const RequestTarget& target, const Sources& sources)
     }
     const history::ClockAnalysis analysis =
         history::AnalyseReceiverClock(clock.take(), history::ClockSource::Bias, *statistic, {});
-    return {200, JsonType, stability::Json(analysis.analysis, history::ClockJsonMembers(analysis, serial->second)) + "\n",
+    return {200, JsonType, stability::Json(analysis.analysis, history::ClockJsonMembers(analysis, span.serial)) + "\n",
             {}, {}};
 }
 
-}  // namespace
 
-Reply HandleRequest(const Request& request, const Sources& sources)
+// min, mean and max of a column, or null where it holds no value.
+nlohmann::json RangeJson(const history::MinMeanMax& values)
+{
+    if (values.count == 0)
+        return nullptr;
+    return nlohmann::json::array({values.min, values.mean, values.max});
+}
+
+Reply Columns(const RequestTarget& target, const Sources& sources)
+{
+    const auto parsed = ParseSpan(target, {"width"});
+    if (const Reply* refusal = std::get_if<Reply>(&parsed))
+        return *refusal;
+    const SpanQuery& span = std::get<SpanQuery>(parsed);
+    const auto width = target.query.find("width");
+    int count = 0;
+    if (width == target.query.end())
+        return Text(400, "width (columns) is needed");
+    const auto [end, error] = std::from_chars(width->second.data(), width->second.data() + width->second.size(), count);
+    if (error != std::errc() || end != width->second.data() + width->second.size() || count < 1 || count > MaxColumns)
+        return Text(400, "width: 1 to " + std::to_string(MaxColumns) + " columns");
+    // Since an open end means now, a span needs one; a column is a second at least.
+    if (span.toMs == MaxUnixSeconds * 1000 || span.toMs - span.fromMs < std::int64_t{count} * 1000)
+        return Text(400, "until is needed, at least width seconds after since");
+    if (!sources.history)
+        return Text(503, "no history store");
+    std::vector<history::Column> columns;
+    if (!sources.history->columns(span.serial, span.fromMs, span.toMs, count, columns))
+        return Text(503, "the history store cannot be read");
+    nlohmann::json list = nlohmann::json::array();
+    for (const history::Column& c : columns)
+        list.push_back({{"start", static_cast<double>(c.startMs) / 1000.0},
+                        {"end", static_cast<double>(c.endMs) / 1000.0},
+                        {"locked_s", c.secondsLocked},
+                        {"signal_lost_s", c.secondsSignalLost},
+                        {"antenna_fault_s", c.secondsAntennaFault},
+                        {"absent_s", c.secondsAbsent},
+                        {"satellites", RangeJson(c.satellites)},
+                        {"cno_dbhz", RangeJson(c.cno)},
+                        {"drift_ns_per_s", RangeJson(c.drift)}});
+    return {200, JsonType, Json({{"serial", span.serial}, {"columns", std::move(list)}}), {}, {}};
+}
+
+Reply Asset(const std::string& path)
+{
+    for (const WebAsset& asset : WebAssets())
+        if (asset.path == path)
+            return {200, std::string(asset.contentType), std::string(asset.body), {}, {}};
+    return Text(404, "not found");
+}
+
+Reply Route(const Request& request, const Sources& sources)
 {
     if (request.method != "GET" && request.method != "HEAD")
         return {405, PlainText, "only GET and HEAD\n", {{"Allow", "GET, HEAD"}}, {}};
@@ -327,17 +373,30 @@ Reply HandleRequest(const Request& request, const Sources& sources)
         return Text(400, "malformed request target");
     if (target->path == "/api/history")
         return History(*target, sources);
+    if (target->path == "/api/events")
+        return Events(*target, sources);
+    if (target->path == "/api/columns")
+        return Columns(*target, sources);
     if (target->path == "/api/stability")
         return Stability(*target, sources);
     if (!target->query.empty())
         return Text(400, "this page takes no query");
-    if (target->path == "/")
-        return Landing(sources.snapshot());
     if (target->path == "/metrics")
         return {200, MetricsType, MetricsText(sources.snapshot()), {}, {}};
     if (target->path == "/api/units")
         return Units(sources.snapshot());
-    return Text(404, "not found");
+    return Asset(target->path);
+}
+
+}  // namespace
+
+Reply HandleRequest(const Request& request, const Sources& sources)
+{
+    Reply reply = Route(request, sources);
+    reply.headers.insert(reply.headers.end(), {{"Content-Security-Policy", ContentSecurityPolicy},
+                                               {"X-Content-Type-Options", "nosniff"},
+                                               {"Referrer-Policy", "no-referrer"}});
+    return reply;
 }
 
 }  // namespace monitor

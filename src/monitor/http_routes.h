@@ -18,6 +18,14 @@ namespace monitor {
 
 // /api/history reads the store this many samples at a time: what one piece of its stream holds.
 inline constexpr std::size_t HistoryPageSamples = 1000;
+// /api/columns: at most this many columns (a wide screen's pixels, twice over) per request.
+inline constexpr int MaxColumns = 8192;
+
+// On every answer: the page runs only its own files (no inline script or style, nothing from
+// elsewhere), is never framed, and no type is guessed from a body.
+inline constexpr const char* ContentSecurityPolicy =
+    "default-src 'none'; script-src 'self'; style-src 'self'; img-src 'self'; connect-src 'self'; "
+    "base-uri 'none'; form-action 'none'; frame-ancestors 'none'";
 
 struct Request {
     std::string method;

@@ -5,6 +5,7 @@
 
 #include "cli/stop_request.h"
 #include "monitor/daemon.h"
+#include "monitor/demo/monitor_demo.h"
 #include "platform/machine_platform.h"
 
 int main(int argc, char** argv)
@@ -15,6 +16,8 @@ int main(int argc, char** argv)
         return *status;
     const monitor::Options& options = std::get<monitor::Options>(parsed);
     const std::function<bool()> stopRequested = cli::InstallStopRequest();
+    if (options.demo)
+        return monitor_demo::RunDemo(options, stopRequested);
     const std::unique_ptr<platform::Platform> os = platform::MakeMachinePlatform();
     const std::unique_ptr<monitor::Journal> journal = monitor::MakeSystemJournal();
     // Under systemd standard error is the journal, which has every line already.

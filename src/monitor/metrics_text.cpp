@@ -35,7 +35,7 @@ std::string MetricsText(const Snapshot& snapshot)
         readings.push_back(u.reading);
     exposition::WriteUnitFamilies(out, readings);
 
-    WriteFamily(out, "tempravox_locked", Type::Gauge, "1 while antenna, GPS signal and fix are all fine.",
+    WriteFamily(out, "tempravox_locked", Type::Gauge, "1 while the antenna is fine, the GPS signal there and the fix gives the time.",
                 PerUnit(snapshot, [](const fleet::UnitSnapshot& u) { return std::optional<double>(u.locked); }));
     WriteFamily(out, "tempravox_lock_losses_total", Type::Counter,
                 "Times the lock was lost (also by the unit going away) since the monitor started.",

@@ -16,12 +16,15 @@ std::variant<Options, int> ParseOptions(const std::vector<std::string>& args, st
     Options options;
     options.store = history::SystemStorePath();
     std::string listen = options.listen.host + ":" + std::to_string(options.listen.port);
-    app.add_option("--listen", listen, "Address and port of the HTTP server (default 127.0.0.1:9528)")
-        ->type_name("ADDR:PORT");
-    app.add_option("--store", options.store, "The history store (default " + options.store + ")")->type_name("PATH");
-    app.add_option("--textfile", options.textfileDirectory,
-                   "Also write the metrics to DIR/tempravox.prom for node_exporter's textfile collector")
-        ->type_name("DIR");
+    CLI::Option* listenOption =
+        app.add_option("--listen", listen, "Address and port of the HTTP server (default 127.0.0.1:9528)")
+            ->type_name("ADDR:PORT");
+    CLI::Option* storeOption =
+        app.add_option("--store", options.store, "The history store (default " + options.store + ")")->type_name("PATH");
+    CLI::Option* textfileOption =
+        app.add_option("--textfile", options.textfileDirectory,
+                       "Also write the metrics to DIR/tempravox.prom for node_exporter's textfile collector")
+            ->type_name("DIR");
     app.add_option("--interval", options.intervalS, "Seconds between textfile writes (default 15)")
         ->check(CLI::Range(1, 86400))
         ->type_name("SECONDS");
@@ -36,9 +39,17 @@ std::variant<Options, int> ParseOptions(const std::vector<std::string>& args, st
     app.add_option("--event-timeout", options.eventTimeoutS, "Seconds the program may run (default 30)")
         ->check(CLI::Range(1, 3600))
         ->type_name("SECONDS");
-    app.add_option("--chrony-socket", options.chronySocket,
-                   "Send each fix's time to chronyd's refclock SOCK socket at PATH")
-        ->type_name("PATH");
+    CLI::Option* chronyOption = app.add_option("--chrony-socket", options.chronySocket,
+                                               "Send each fix's time to chronyd's refclock SOCK socket at PATH")
+                                    ->type_name("PATH");
+    // The demo touches neither the machine's units nor its store, and hands nothing to other programs.
+    app.add_flag("--demo", options.demo,
+                 "Serve simulated units and a recorded week instead of the machine's (on a free port "
+                 "unless --listen is given)")
+        ->excludes(storeOption)
+        ->excludes(textfileOption)
+        ->excludes(chronyOption)
+        ->excludes("--on-event");
 
     if (const auto exit = cli::Parse(app, args, out, err))
         return *exit;
@@ -50,6 +61,8 @@ std::variant<Options, int> ParseOptions(const std::vector<std::string>& args, st
     if (!address)
         return usage("--listen " + listen + ": use ADDR:PORT, e.g. 127.0.0.1:9528 or [::1]:9528");
     options.listen = *address;
+    if (options.demo && listenOption->count() == 0)
+        options.listen.port = 0;
     if (!arguments.empty() && program.empty())
         return usage("--on-event-arg needs --on-event");
     if (!program.empty() && !CanRunPrograms())

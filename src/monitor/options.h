@@ -24,6 +24,9 @@ struct Options {
     std::vector<std::string> onEvent;  // the program, then its arguments
     std::int64_t eventTimeoutS = 30;
     std::optional<std::string> chronySocket;
+    // --demo: simulated units and a history of their own in a temporary folder, instead of the machine's
+    // units and the system's store.
+    bool demo = false;
 };
 
 // The options, or the exit status when the program ends here (--help, --version, a mistake).

@@ -2,8 +2,11 @@
 // a mutex, so that a slow scrape never holds a unit.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "fleet/unit_watch.h"
@@ -19,9 +22,13 @@ struct CommandCounters {
     std::uint64_t dropped = 0;  // the queue was full
 };
 
+// The web console's "last events" of a unit: this many, newest last.
+inline constexpr std::size_t RecentEventsPerUnit = 5;
+
 struct Snapshot {
     std::int64_t takenMs = 0;  // host UTC
     std::vector<fleet::UnitSnapshot> units;
+    std::map<std::string, std::vector<history::Event>> recentEvents;  // by serial, oldest first
     history::Health store;
     CommandCounters commands;
     std::optional<TimeFeedCounters> timeFeed;  // with --chrony-socket

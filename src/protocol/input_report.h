@@ -10,6 +10,11 @@ namespace protocol {
 inline constexpr std::uint8_t StatusGpsSignalOk = 0x01;  // consulted only while the antenna is fine
 inline constexpr std::uint8_t StatusAntennaOk = 0x04;    // clear: the antenna is shorted
 
+// The antenna is fine (not shorted).
+constexpr bool AntennaOk(std::uint8_t flags) { return (flags & StatusAntennaOk) != 0; }
+// The GPS signal is there: its flag counts only while the antenna is fine.
+constexpr bool SignalOk(std::uint8_t flags) { return AntennaOk(flags) && (flags & StatusGpsSignalOk) != 0; }
+
 // Input report, unit to host, L = Capabilities.InputReportByteLength bytes, report ID included; one
 // read returns whole reports back to back, report i at offset i * L:
 //   offset  content

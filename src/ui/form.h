@@ -23,6 +23,16 @@ public:
     Form& operator=(const Form&) = delete;
 
     const std::string& Caption() const { return caption_; }
+    void Caption(std::string caption)
+    {
+        if (caption == caption_)
+            return;
+        caption_ = std::move(caption);
+        if (CaptionChanged)
+            CaptionChanged();
+    }
+    // Installed by the binding: the caption changed.
+    std::function<void()> CaptionChanged;
     float ClientWidth() const { return clientWidth_; }
     float ClientHeight() const { return clientHeight_; }
     const Font& font() const { return font_; }

@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "ui/controls.h"
+#include "ui/runtime.h"
 
 namespace ui {
 
@@ -35,7 +37,22 @@ public:
     // Changes whenever the rows do, so a binding tells a new list from a move of the control.
     std::uint64_t rowsVersion() const { return rowsVersion_; }
 
+    // The row the user chose (a click, or Enter or Space on the row with the focus), -1 before any; it
+    // raises Click.
+    int ListIndex() const { return listIndex_; }
+    std::function<void()> Click;
+    void userChoose(int row)
+    {
+        postUser([this, row] {
+            if (row < 0 || row >= static_cast<int>(rows_.size()))
+                return;
+            listIndex_ = row;
+            runtime().runHandler(Click);
+        });
+    }
+
 private:
+    int listIndex_ = -1;
     std::vector<ListColumn> headings_;
     std::vector<Row> rows_;
     std::uint64_t rowsVersion_ = 0;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+
+#include "ui/form.h"
 
 namespace ui {
 
@@ -22,9 +25,52 @@ std::optional<PlotMark> Plot::mark(std::size_t column, int heightPixels) const
     if (column >= columns_.size() || heightPixels <= 0 || !columns_[column].present)
         return std::nullopt;
     const PlotColumn& values = columns_[column];
-    const int top = PlotRow(std::max(values.min, values.max), yMin_, yMax_, heightPixels);
-    const int bottom = PlotRow(std::min(values.min, values.max), yMin_, yMax_, heightPixels);
-    return PlotMark{top, bottom};
+    const double high = std::max(values.min, values.max);
+    const double low = std::min(values.min, values.max);
+    const int top = PlotRow(high, yMin_, yMax_, heightPixels);
+    const int bottom = PlotRow(low, yMin_, yMax_, heightPixels);
+    return PlotMark{top, bottom, high > yMax_, low < yMin_};
+}
+
+double Plot::valueAt(int row, int heightPixels) const
+{
+    if (heightPixels <= 1)
+        return yMin_;
+    return yMax_ - (yMax_ - yMin_) * static_cast<double>(row) / static_cast<double>(heightPixels - 1);
+}
+
+void Plot::userSweep(PlotSweep sweep)
+{
+    set(sweeping_, std::optional<PlotSweep>());
+    if (sweep.first > sweep.last)
+        std::swap(sweep.first, sweep.last);
+    postUser([this, sweep] {
+        if (Sweep)
+            runtime().runHandler([this, sweep] { Sweep(sweep); });
+    });
+}
+
+void Plot::userWheel(int column, int notches)
+{
+    postUser([this, column, notches] {
+        if (Wheel)
+            runtime().runHandler([this, column, notches] { Wheel(column, notches); });
+    });
+}
+
+void Plot::userDblClick()
+{
+    postUser([this] { runtime().runHandler(DblClick); });
+}
+
+void Plot::userPointer(int column, int row, int heightPixels)
+{
+    postUser([this, column, row, heightPixels] {
+        pointerColumn_ = column;
+        pointerRow_ = row;
+        pointerHeight_ = heightPixels;
+        runtime().runHandler(PointerMove);
+    });
 }
 
 }  // namespace ui

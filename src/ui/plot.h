@@ -4,6 +4,7 @@
 // Where each column lands is plain code here, so it is tested without painting; each binding draws it.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -18,10 +19,21 @@ struct PlotColumn {
     friend bool operator==(const PlotColumn&, const PlotColumn&) = default;
 };
 
-// Pixel rows of one column's mark inside the plot area, top <= bottom, both inclusive.
+// The height of the cap a binding draws at the edge a clipped column passed.
+inline constexpr int PlotClipCapPixels = 3;
+
+// Pixel rows of one column's mark inside the plot area, top <= bottom, both inclusive; clipped where
+// the column's values reach past that edge of the scale (the binding marks the edge in ClipColor).
 struct PlotMark {
     int top = 0, bottom = 0;
+    bool clippedTop = false, clippedBottom = false;
     friend bool operator==(const PlotMark&, const PlotMark&) = default;
+};
+
+// The columns a drag swept, first <= last, both inclusive.
+struct PlotSweep {
+    int first = 0, last = 0;
+    friend bool operator==(const PlotSweep&, const PlotSweep&) = default;
 };
 
 class Plot : public Control {
@@ -49,16 +61,51 @@ public:
     void ForeColor(Color value) { set(foreColor_, value); }
     Color BackColor() const { return backColor_; }
     void BackColor(Color value) { set(backColor_, value); }
+    Color ClipColor() const { return clipColor_; }
+    void ClipColor(Color value) { set(clipColor_, value); }
+    // Light grid lines, behind the marks: across at these values, and down at these pixel columns.
+    const std::vector<double>& valueGrid() const { return valueGrid_; }
+    void valueGrid(std::vector<double> values) { set(valueGrid_, values); }
+    const std::vector<int>& columnGrid() const { return columnGrid_; }
+    void columnGrid(std::vector<int> columns) { set(columnGrid_, columns); }
+    Color GridColor() const { return gridColor_; }
 
     // Where column `column` is marked in an area `heightPixels` high; none for a column without a value.
-    // A value off the scale is drawn at the edge it passed, and a mark is at least one pixel high.
+    // A value off the scale is drawn at the edge it passed, flagged clipped, and a mark is at least one
+    // pixel high.
     std::optional<PlotMark> mark(std::size_t column, int heightPixels) const;
+    // The value at pixel row `row` of an area `heightPixels` high.
+    double valueAt(int row, int heightPixels) const;
+
+    // The pointer, in pixel columns and rows of the area. A drag across columns is a Sweep (shown as a
+    // light band while it lasts); the wheel turns by notches (positive: away from the user) over a column.
+    std::function<void(PlotSweep)> Sweep;
+    std::function<void(int column, int notches)> Wheel;
+    std::function<void()> DblClick;
+    // The pointer moved over the area (PointerColumn and PointerRow say where), or left it (column -1).
+    std::function<void()> PointerMove;
+    int PointerColumn() const { return pointerColumn_; }
+    int PointerRow() const { return pointerRow_; }
+    int PointerHeight() const { return pointerHeight_; }
+    const std::optional<PlotSweep>& sweeping() const { return sweeping_; }
+
+    void userSweeping(std::optional<PlotSweep> sweep) { set(sweeping_, sweep); }
+    void userSweep(PlotSweep sweep);
+    void userWheel(int column, int notches);
+    void userDblClick();
+    void userPointer(int column, int row, int heightPixels);
 
 private:
     std::vector<PlotColumn> columns_;
     double yMin_ = 0, yMax_ = 1;
     Color foreColor_{0, 0, 160};
     Color backColor_{255, 255, 255};
+    Color clipColor_{0, 0, 0};
+    Color gridColor_{225, 225, 225};
+    std::vector<double> valueGrid_;
+    std::vector<int> columnGrid_;
+    std::optional<PlotSweep> sweeping_;
+    int pointerColumn_ = -1, pointerRow_ = -1, pointerHeight_ = 0;
 };
 
 // The pixel row of `value` in an area `heightPixels` high scaled from yMin (bottom row) to yMax (row 0),

@@ -1,5 +1,7 @@
 #include "unit/navigation.h"
 
+#include "protocol/input_report.h"
+
 #include <iterator>
 
 #include "text/utc_text.h"
@@ -22,6 +24,12 @@ std::optional<std::chrono::sys_time<std::chrono::nanoseconds>> UtcOf(const gnss:
 }
 
 }  // namespace
+
+bool Locked(std::uint8_t statusFlags, const NavigationSolution* freshSolution)
+{
+    return Locked(protocol::AntennaOk(statusFlags), protocol::SignalOk(statusFlags),
+                  freshSolution && freshSolution->givesTime());
+}
 
 int NavigationSolution::satellitesUsed() const
 {

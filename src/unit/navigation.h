@@ -39,11 +39,21 @@ struct NavigationSolution {
     // NAV-SAT, when it came with the epoch
     std::optional<std::vector<SatelliteValue>> satellites;
 
+    // The fix gives the time: gnssFixOK with a fix of type 2D, 3D, GNSS + dead reckoning or time only
+    // (none and dead reckoning alone do not).
+    bool givesTime() const { return fixOk && fixType >= 2 && fixType <= 5; }
+
     int satellitesUsed() const;
     int satellitesSeen() const;  // heard: C/N0 above 0
     double meanCnoDbHz() const;  // over the satellites used; 0 with none
     std::int64_t utcMs() const;  // utc in whole milliseconds since 1970, for display
 };
+
+// Locked: the antenna fine, the GPS signal there and a fix that gives the time. The history keeps the
+// three per second; a face that watches a unit live asks it of the last status flags and the last
+// solution while that is fresh (nullptr when there is none).
+constexpr bool Locked(bool antennaOk, bool signalOk, bool fixGivesTime) { return antennaOk && signalOk && fixGivesTime; }
+bool Locked(std::uint8_t statusFlags, const NavigationSolution* freshSolution);
 
 // The solution's UTC as the one UTC spelling ("2024-02-29T00:00:01.000Z"), a leap second as 23:59:60;
 // empty when not valid.

@@ -60,10 +60,10 @@ void SetControlsEnabled(frmMain& form, bool enabled)
     form.state.ControlsEnabledState = enabled;
 
     for (ui::Control* control : std::initializer_list<ui::Control*>{
-             &form.Label1, &form.Label2, &form.Label3, &form.Label4, &form.Label5, &form.Label6, &form.Label12,
-             &form.Label13, &form.lblProduct, &form.lblManuf, &form.UTC, &form.OUT1EN, &form.GPSposition})
+             &form.Label1, &form.Label2, &form.Label3, &form.Label4, &form.Label5, &form.Label12, &form.Label13, &form.lblProduct, &form.lblManuf, &form.UTC, &form.OUT1EN, &form.GPSposition})
         control->Enabled(enabled);
-    // The status line is hidden rather than greyed.
+    // The status line is hidden rather than greyed; its caption stays, as it opens the history of the
+    // units recorded also while none is open.
     form.Status.Visible(enabled);
     for (ui::Control* control : std::initializer_list<ui::Control*>{&form.Out1Freq, &form.FindFreq,
                                                                      &form.Diagnostics, &form.Factory, &form.PicSat})

@@ -101,7 +101,7 @@ TEST_F(HistoryCommands, RecordThenSummaryEventsAndCsv)
     const ctl_test::Result summary = run({"history", "--since", "1h"});
     EXPECT_EQ(summary.status, ctl::ExitOk);
     EXPECT_EQ(summary.out.substr(0, 13), "TVX1: Locked ");
-    EXPECT_NE(summary.out.find("recorded in the last 1 hour"), std::string::npos);
+    EXPECT_NE(summary.out.find("recorded in the last hour"), std::string::npos);
 
     const ctl_test::Result events = run({"history", "--events", "--json"});
     ASSERT_EQ(events.status, ctl::ExitOk);
@@ -223,7 +223,14 @@ TEST_F(HistoryCommands, TheSwitchTurnsRecordingOffAndDeletes)
     ASSERT_EQ(run({"set", "--output", "off"}).status, ctl::ExitOk);
     const ctl_test::Result off = run({"history", "--recording", "off"});
     EXPECT_EQ(off.status, ctl::ExitOk);
-    EXPECT_EQ(run({"history", "--events"}).status, ctl::ExitNoSuchUnit);
+    // Nothing recorded: the same status for every form, a CSV's too.
+    for (const std::vector<std::string>& form : std::vector<std::vector<std::string>>{
+             {"history"}, {"history", "--events"}, {"history", "--csv"}, {"history", "--events", "--csv"},
+             {"history", "--json"}}) {
+        const ctl_test::Result nothing = run(form);
+        EXPECT_EQ(nothing.status, ctl::ExitNoSuchUnit) << form.back();
+        EXPECT_NE(nothing.err.find("nothing recorded yet"), std::string::npos) << form.back();
+    }
     const ctl_test::Result refused = recordFor(1);
     EXPECT_EQ(refused.status, ctl::ExitUsage);
     EXPECT_NE(refused.err.find("recording is off"), std::string::npos);

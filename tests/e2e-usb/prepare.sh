@@ -19,7 +19,7 @@ if ! why=$(qemu-system-x86_64 -version 2>&1); then
     echo "e2e-usb: skipped: QEMU cannot run here: $why"
     exit 77
 fi
-for tool in busybox cpio objcopy python3 apt-get dpkg-deb; do
+for tool in busybox cpio python3 apt-get dpkg-deb; do
     [ -x "/bin/$tool" ] || command -v "$tool" >/dev/null || { echo "e2e-usb: $tool is missing"; exit 1; }
 done
 
@@ -69,8 +69,7 @@ cp "$busybox" "$root/bin/busybox"
 for applet in sh mount insmod sleep poweroff ls grep tr chmod cat; do ln -s busybox "$root/bin/$applet"; done
 for m in "${modules[@]}"; do find "$kernel_dir/lib/modules" -name "$m.ko" -exec cp {} "$root/modules/" \; ; done
 for program in "$@"; do
-    # Without their debug information: the guest holds its files in its 256 MB of memory, beside the
-    # programs' own and the store's.
+    # Without their debug sections: the guest unpacks the initramfs into its 256 MiB of memory.
     objcopy --strip-debug "$program" "$root/bin/$(basename "$program")"
     for lib in $(ldd "$program" | awk '/=>/ {print $3} /^\t\/lib/ {print $1}'); do
         cp --parents -L "$lib" "$root"

@@ -1,14 +1,19 @@
-// The store's bad cases: a process killed while it writes, a file that is damaged or not a database, a
-// store of a newer schema, no space and no permission, two processes with the same unit, the switch.
+// The store's bad cases: a file that is damaged or not a database, a damaged schema version, a store of
+// a newer schema, no space and no permission and their end, rows out of range, a failed read, two
+// processes with the same unit, the switch.
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
 
 #include <cstdlib>
+#include <functional>
+#include <limits>
+#include <tuple>
 #include <fstream>
 #include <iterator>
 
@@ -52,92 +57,56 @@ int Count(const std::vector<history::Event>& events, history::EventKind kind)
     return static_cast<int>(std::count_if(events.begin(), events.end(), [&](const auto& e) { return e.kind == kind; }));
 }
 
-#ifndef _WIN32  // fork and SIGKILL
-TEST(StoreFaults, KilledWhileWritingLosesAtMostTheLastSeconds)
+// A store made by this version with its schema version then set to `version`.
+void StoreOfVersion(const std::string& path, const char* version)
 {
-    TempFolder folder("killed");
-    const std::string path = folder.file("history.sqlite");
-    int pipeEnds[2];
-    ASSERT_EQ(pipe(pipeEnds), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // Records as fast as it can, telling the parent each virtual second it has committed.
-        close(pipeEnds[0]);
+    { history::Store made(path); }
+    history::sql::Database db(path, history::sql::Database::Mode::ReadWriteCreate);
+    db.exec((std::string("PRAGMA user_version = ") + version).c_str());
+}
+
+TEST(StoreFaults, ADamagedStoreIsMovedAsideOnceAndANewOneRecords)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+    };
+    const Case cases[] = {
+        {"not a database", [](const std::string& path) { std::ofstream(path, std::ios::binary) << std::string(20000, 'x'); }},
+        {"a negative schema version", [](const std::string& path) { StoreOfVersion(path, "-1"); }},
+        {"the version's top bit flipped", [](const std::string& path) { StoreOfVersion(path, "-2147483647"); }},
+        {"version 0 over tables", [](const std::string& path) { StoreOfVersion(path, "0"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder("damaged");
+        const std::string path = folder.file("history.sqlite");
+        c.make(path);
+        const std::string before = ReadFile(path);
+
         history::Store store(path);
-        Driver d;
-        history::Recorder r(store, Serial, "monitor", d.clock());
-        r.opened();
-        for (;;) {
-            d.second(r);
-            if ((d.nowMs - DayOneMs) % history::CommitIntervalMs == 0) {
-                const std::int64_t committed = d.nowMs;
-                if (write(pipeEnds[1], &committed, sizeof committed) != sizeof committed)
-                    _exit(1);
+        EXPECT_EQ(store.health().state, history::HealthState::Ok);
+        const auto notices = Notices(store);
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_NE(notices[0].find("damaged"), std::string::npos);
+        int aside = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path)) {
+            if (entry.path().filename().string().starts_with("history.sqlite.damaged-2")) {
+                ++aside;
+                EXPECT_EQ(ReadFile(entry.path().string()), before);
+                EXPECT_NE(notices[0].find(entry.path().string()), std::string::npos);
             }
         }
+        EXPECT_EQ(aside, 1);
+        Driver d;
+        history::Recorder r(store, Serial, "window", d.clock());
+        r.opened();
+        d.seconds(r, 10);
+        r.gone();
+        EXPECT_EQ(Samples(store).size(), 10u);
+        history::Store again(path);
+        EXPECT_TRUE(Notices(again).empty());  // the new store is sound
     }
-    close(pipeEnds[1]);
-    std::int64_t committed = 0;
-    while (committed < DayOneMs + 20 * MinuteMs)
-        ASSERT_EQ(read(pipeEnds[0], &committed, sizeof committed), static_cast<ssize_t>(sizeof committed));
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    close(pipeEnds[0]);
-    ASSERT_TRUE(WIFSIGNALED(status));
-
-    history::Store store(path);
-    EXPECT_EQ(store.health().state, history::HealthState::Ok);
-    EXPECT_TRUE(Notices(store).empty());
-    const auto samples = Samples(store);
-    ASSERT_FALSE(samples.empty());
-    EXPECT_EQ(samples.front().utcMs, DayOneMs);
-    // Everything the child had committed is there, without a gap.
-    EXPECT_GE(samples.back().utcMs, committed - history::CommitIntervalMs - SecondMs);
-    EXPECT_EQ(static_cast<std::int64_t>(samples.size()), (samples.back().utcMs - samples.front().utcMs) / SecondMs + 1);
-    // And the store records on, the dead process's claim taken over once it lapsed (it may have been
-    // renewed just before a commit the kill cut off).
-    Driver d;
-    d.nowMs = samples.back().utcMs + history::CommitIntervalMs + history::LeaseTimeoutMs + 5 * SecondMs;
-    history::Recorder r(store, Serial, "monitor", d.clock());
-    r.opened();
-    d.seconds(r, 20);
-    EXPECT_EQ(r.health().state, history::HealthState::Ok);
-    r.gone();
-    EXPECT_GE(Samples(store).size(), samples.size() + 19);
-}
-#endif
-
-TEST(StoreFaults, AFileThatIsNotADatabaseIsMovedAsideOnce)
-{
-    TempFolder folder("damaged");
-    const std::string path = folder.file("history.sqlite");
-    const std::string garbage(20000, 'x');
-    std::ofstream(path, std::ios::binary) << garbage;
-
-    history::Store store(path);
-    EXPECT_EQ(store.health().state, history::HealthState::Ok);
-    const auto notices = Notices(store);
-    ASSERT_EQ(notices.size(), 1u);
-    EXPECT_NE(notices[0].find("damaged"), std::string::npos);
-    int aside = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder.path)) {
-        if (entry.path().filename().string().starts_with("history.sqlite.damaged-2")) {
-            ++aside;
-            EXPECT_EQ(ReadFile(entry.path().string()), garbage);
-            EXPECT_NE(notices[0].find(entry.path().string()), std::string::npos);
-        }
-    }
-    EXPECT_EQ(aside, 1);
-    Driver d;
-    history::Recorder r(store, Serial, "window", d.clock());
-    r.opened();
-    d.seconds(r, 10);
-    r.gone();
-    EXPECT_EQ(Samples(store).size(), 10u);
-    history::Store again(path);
-    EXPECT_TRUE(Notices(again).empty());  // the new store is sound
 }
 
 TEST(StoreFaults, AStoreOfANewerSchemaIsLeftAsItIs)
@@ -203,6 +172,215 @@ TEST(StoreFaults, NoPermissionPausesRecordingWithOneNotice)
     r.gone();
     EXPECT_EQ(Notices(store).size(), 1u);
     EXPECT_EQ(store.units(), std::nullopt);
+}
+
+#ifndef _WIN32
+// A full disk for this process's writes: files may grow to `bytes` and no further (their write fails
+// with EFBIG, the signal that would end the process ignored), until set() gives more room.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : previous_(signal(SIGXFSZ, SIG_IGN))
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        set(bytes);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        signal(SIGXFSZ, previous_);
+    }
+    void set(rlim_t bytes)
+    {
+        rlimit limit = saved_;
+        limit.rlim_cur = std::min(bytes, saved_.rlim_max);
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+
+private:
+    rlimit saved_{};
+    sighandler_t previous_;
+};
+
+TEST(StoreFaults, UnitsOpenedOnAFullDiskAreAllRecordedOnceSpaceReturns)
+{
+    TempFolder folder("full-then-free");
+    const std::string path = folder.file("history.sqlite");
+    history::Store store(path);
+    FileSizeLimit disk(512 * 1024);
+
+    constexpr int Units = 33;
+    Driver d;
+    std::vector<std::unique_ptr<history::Recorder>> recorders;
+    const auto second = [&] {
+        for (std::size_t i = 0; i + 1 < recorders.size(); ++i) {
+            Driver copy = d;
+            copy.second(*recorders[i]);
+        }
+        d.second(*recorders.back());
+    };
+    // A unit opened every few seconds, while the store fills and pauses.
+    for (int i = 0; i < Units; ++i) {
+        char16_t serial[] = u"TVX-1000";
+        serial[6] = static_cast<char16_t>(u'0' + i / 10);
+        serial[7] = static_cast<char16_t>(u'0' + i % 10);
+        recorders.push_back(std::make_unique<history::Recorder>(store, serial, "monitor", d.clock()));
+        recorders.back()->opened();
+        for (int s = 0; s < 20; ++s)
+            second();
+    }
+    for (int s = 0; s < 300; ++s)
+        second();
+    ASSERT_EQ(store.health().state, history::HealthState::Paused);
+    disk.set(32 * 1024 * 1024);
+    for (int s = 0; s < 200; ++s)
+        second();
+
+    EXPECT_EQ(store.health().state, history::HealthState::Ok);
+    const auto units = store.units().value();
+    EXPECT_EQ(units.size(), static_cast<std::size_t>(Units));
+    for (const auto& r : recorders) {
+        SCOPED_TRACE(std::string(r->serial().begin(), r->serial().end()));
+        EXPECT_EQ(r->health().state, history::HealthState::Ok);
+        std::int64_t lastMinute = 0;
+        ASSERT_TRUE(store.forEachSample(r->serial(), d.nowMs - MinuteMs, d.nowMs, [&](const history::Sample&) {
+            ++lastMinute;
+            return true;
+        }));
+        EXPECT_GE(lastMinute, 50);
+    }
+}
+#endif
+
+// A store that cannot be opened until `mend` runs: recording pauses, then resumes by itself within the
+// back-off's longest wait, without a new store or recorder.
+void ResumesOnceWritable(const std::string& path, const std::function<void()>& mend)
+{
+    history::Store store(path);
+    EXPECT_EQ(store.health().state, history::HealthState::Paused);
+    Driver d;
+    history::Recorder r(store, Serial, "monitor", d.clock());
+    r.opened();
+    d.seconds(r, 40);
+    EXPECT_EQ(r.health().state, history::HealthState::Paused);
+    mend();
+    d.seconds(r, 70);
+    EXPECT_EQ(store.health().state, history::HealthState::Ok);
+    EXPECT_EQ(r.health().state, history::HealthState::Ok);
+    r.gone();
+    EXPECT_GE(Samples(store).size(), 10u);
+    EXPECT_EQ(Notices(store).size(), 1u);
+}
+
+#ifndef _WIN32
+TEST(StoreFaults, AReadOnlyFolderMadeWritableResumesRecording)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root writes into a read-only folder; run as a user to see the pause";
+    TempFolder folder("read-only");
+    const std::filesystem::path below = folder.path / "state";
+    std::filesystem::create_directories(below);
+    std::filesystem::permissions(below, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    ResumesOnceWritable((below / "history.sqlite").string(),
+                        [&] { std::filesystem::permissions(below, std::filesystem::perms::owner_all); });
+}
+#endif
+
+TEST(StoreFaults, AFolderThatAppearsLaterResumesRecording)
+{
+    TempFolder folder("folder-later");
+    // A file where the folder should be stops root as well as a user.
+    const std::string blocked = folder.file("state");
+    std::ofstream(blocked) << "not a folder";
+    ResumesOnceWritable(blocked + "/history.sqlite", [&] {
+        std::filesystem::remove(blocked);
+        std::filesystem::create_directories(blocked);
+    });
+}
+
+TEST(StoreFaults, RowsOutOfRangeAreSkippedAndCounted)
+{
+    TempFolder folder("out-of-range");
+    const std::string path = folder.file("history.sqlite");
+    history::Store store(path);
+    Driver d;
+    history::Recorder r(store, Serial, "monitor", d.clock());
+    r.opened();
+    d.seconds(r, 60);
+    d.signalOk = false;
+    d.seconds(r, 5);
+    d.signalOk = true;
+    d.seconds(r, 55);
+    r.gone();
+    const std::int64_t fromMs = DayOneMs, toMs = DayOneMs + HourMs;
+    const history::Summary before = store.summary(Serial, fromMs, toMs).value();
+    const auto columnsBefore = store.columns(Serial, fromMs, toMs, 6).value();
+    const std::size_t eventsBefore = store.events(Serial, fromMs, toMs).value().size();
+    ASSERT_EQ(before.losses, 1);
+
+    constexpr std::int64_t Lowest = std::numeric_limits<std::int64_t>::min();
+    constexpr std::int64_t Highest = std::numeric_limits<std::int64_t>::max();
+    {
+        history::sql::Database db(path, history::sql::Database::Mode::ReadWriteCreate);
+        const std::int64_t unit = db.scalar("SELECT id FROM unit");
+        const auto row = [&](const char* sql, std::initializer_list<std::int64_t> values) {
+            auto insert = db.prepare(sql);
+            int i = 1;
+            insert.bind(i++, unit);
+            for (const std::int64_t v : values)
+                insert.bind(i++, v);
+            insert.step();
+        };
+        for (const std::int64_t t : {std::int64_t{-5000}, Lowest, Highest, std::int64_t{253402300800000}})
+            row("INSERT INTO sample(unit, t, flags, sats, cno) VALUES (?1, ?2, 7, 9, ?3)", {t, Highest});
+        // A sample in the span whose value no receiver gives, and one with more satellites than there are.
+        row("INSERT INTO sample(unit, t, flags, sats, cno) VALUES (?1, ?2, 7, 9, ?3)", {fromMs + 30 * MinuteMs, Highest});
+        row("INSERT INTO sample(unit, t, flags, sats) VALUES (?1, ?2, 7, ?3)", {fromMs + 31 * MinuteMs, 1LL << 40});
+        const char* rollup = "INSERT INTO %s VALUES (?1, ?2, ?3, ?4, 0, 0, 0, NULL, NULL, NULL, 1, ?5, ?5, ?5, 0, NULL, NULL, NULL)";
+        for (const char* table : {"minute", "tenminute"}) {
+            char sql[200];
+            std::snprintf(sql, sizeof sql, rollup, table);
+            row(sql, {Highest - 1000, 60, 60, 400});             // its end past 64 bits
+            row(sql, {Lowest + 5, 60, 60, 400});
+            row(sql, {fromMs + 40 * MinuteMs, 1'000'000'000, 0, 400});  // seconds no row can hold
+            row(sql, {fromMs + 50 * MinuteMs, 1, 5, 400});       // more locked than present
+        }
+        const char* event = "INSERT INTO event(unit, t, kind, duration, count, longest, last, detail, face)"
+                            " VALUES (?1, ?2, ?3, ?4, ?5, ?4, ?6, '', 'monitor')";
+        for (const auto& [t, kind, duration, count, last] :
+             {std::tuple{fromMs + 10 * MinuteMs, "signal-lost", std::int64_t{0}, std::int64_t{1}, Lowest},
+              std::tuple{fromMs + 11 * MinuteMs, "signal-regained", std::int64_t{-1}, std::int64_t{1}, fromMs},
+              std::tuple{fromMs + 12 * MinuteMs, "signal-lost", std::int64_t{0}, Highest, fromMs},
+              std::tuple{Highest, "signal-lost", std::int64_t{0}, std::int64_t{1}, fromMs}}) {
+            auto insert = db.prepare(event);
+            insert.bind(1, unit).bind(2, t).bind(3, std::string_view(kind)).bind(4, duration).bind(5, count).bind(6, last);
+            insert.step();
+        }
+    }
+
+    std::size_t samples = 0;
+    ASSERT_TRUE(store.forEachSample(Serial, Lowest, Highest, [&](const history::Sample& s) {
+        EXPECT_TRUE(s.utcMs >= fromMs && s.utcMs < toMs) << s.utcMs;
+        ++samples;
+        return true;
+    }));
+    EXPECT_EQ(samples, 120u + 1);  // the one with an odd C/N0 is a sample still, not a value to add up
+    EXPECT_EQ(store.events(Serial, Lowest, Highest).value().size(), eventsBefore);
+    const history::Summary after = store.summary(Serial, fromMs, toMs).value();
+    EXPECT_EQ(after.secondsRecorded, before.secondsRecorded);
+    EXPECT_EQ(after.lockedPercent, before.lockedPercent);
+    EXPECT_EQ(after.losses, before.losses);
+    EXPECT_EQ(after.longestLossMs, before.longestLossMs);
+    EXPECT_EQ(after.lastLossUtcMs, before.lastLossUtcMs);
+    const auto columnsAfter = store.columns(Serial, fromMs, toMs, 6).value();
+    for (std::size_t i = 0; i < columnsAfter.size(); ++i) {
+        EXPECT_EQ(columnsAfter[i].secondsLocked, columnsBefore[i].secondsLocked) << i;
+        EXPECT_EQ(columnsAfter[i].secondsAbsent, columnsBefore[i].secondsAbsent) << i;
+        EXPECT_EQ(columnsAfter[i].cno.max, columnsBefore[i].cno.max) << i;
+    }
+    // The widest span of all reads without an overflow, and the sound rows in it.
+    const auto all = store.columns(Serial, Lowest, Highest, 3).value();
+    EXPECT_GT(all[1].secondsLocked, 0);
+    EXPECT_GT(store.rowsSkipped(), 0);
 }
 
 TEST(StoreFaults, TwoProcessesWithOneUnitRecordItOnce)

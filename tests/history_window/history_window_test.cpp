@@ -31,6 +31,12 @@ protected:
         marks = demo::RecordStory(store, Serial, {days, StoryEndMs});
         nowMs = StoryEndMs;
     }
+    // The window opened as app/ opens it: the unit listed in the picker first.
+    void show(const std::u16string& serial = Serial)
+    {
+        ListUnits(form, {{Serial, &store, StoryEndMs, false}});
+        ShowHistory(form, serial);
+    }
     void choose(SpanChoice span)
     {
         form.Span.setListIndexWithoutClick(static_cast<int>(span));
@@ -59,11 +65,11 @@ protected:
 TEST_F(HistoryWindowTest, AOneSecondLossInAMonthIsAMarkInTheBand)
 {
     record(2);  // recorded two days ago, shown in a month
-    ShowHistory(form, Serial);
+    show();
     choose(SpanChoice::Month);
     ASSERT_EQ(form.Band.columns().size(), static_cast<std::size_t>(PlotColumns));
     const ColumnLayout layout = ShownLayout(form);
-    EXPECT_EQ(layout.columnMs, 4057 * 1000) << "30 days over the settled columns";
+    EXPECT_EQ(layout.columnMs, 4050 * 1000) << "30 days over the columns";
     // The store puts the inner edges on whole ten minutes: the mark is at its place or beside it.
     const auto lossColumn = static_cast<std::size_t>((marks.oneSecondLossMs - layout.fromMs) / layout.columnMs);
     const auto& band = form.Band.columns();
@@ -82,20 +88,34 @@ TEST_F(HistoryWindowTest, AOneSecondLossInAMonthIsAMarkInTheBand)
             EXPECT_GE(column.min, form.Satellites.YMin());
             EXPECT_LE(column.max, form.Satellites.YMax());
         }
-    EXPECT_EQ(form.SatellitesTop.Caption(), ScaleText(form.Satellites.YMax()));
+    // Round value ticks, each a grid line and a label beside it.
+    EXPECT_EQ(form.Satellites.valueGrid().front(), form.Satellites.YMin());
+    EXPECT_EQ(form.Satellites.valueGrid().back(), form.Satellites.YMax());
+    ASSERT_GE(form.Satellites.valueGrid().size(), 3u);
+    EXPECT_TRUE(form.SatellitesTicks[0].Visible());
+    EXPECT_EQ(form.SatellitesTicks[0].Caption(), ScaleText(form.Satellites.YMin()));
+    EXPECT_GT(form.SatellitesTicks[0].Top(), form.SatellitesTicks[1].Top()) << "the lowest value at the bottom";
 }
 
 TEST_F(HistoryWindowTest, EachSpanEndsNowAndListsItsEventsNewestFirst)
 {
     record(2);
-    ShowHistory(form, Serial);
+    show();
     EXPECT_EQ(form.Span.Text(), "24 hours") << "the span a window opens on";
-    EXPECT_EQ(form.UnitLabel.Caption(), "S/N TVX107C");
+    EXPECT_EQ(form.Caption(), "History of TVX107C");
+    EXPECT_EQ(form.Unit.Text().rfind("TVX107C", 0), 0u) << form.Unit.Text();
+    EXPECT_EQ(form.drawn.endMs() - form.drawn.fromMs, 24 * HourMs) << "24 hours are 24 hours";
 
     choose(SpanChoice::Hour);
-    EXPECT_EQ(form.AxisEnd.Caption(), "2026-12-25 11:05:00");
-    EXPECT_EQ(form.AxisStart.Caption(), "2026-12-25 10:01:00") << "640 columns of 6 s";
-    EXPECT_EQ(eventNames(), (std::vector<std::string>{"fix-regained", "signal-regained", "fix-lost", "signal-lost"}))
+    EXPECT_EQ(form.drawn.endMs() - form.drawn.fromMs, HourMs);
+    EXPECT_GE(form.drawn.endMs(), StoryEndMs);
+    // Round times along the axis, at the columns they fall in.
+    std::vector<std::string> times;
+    for (std::size_t i = 0; i < form.TimeAxis.size(); ++i)
+        if (form.TimeAxis[i].Visible())
+            times.push_back(form.TimeAxis[i].Caption());
+    EXPECT_EQ(times, (std::vector<std::string>{"10:10", "10:20", "10:30", "10:40", "10:50", "11:00"}));
+    EXPECT_EQ(eventNames(), (std::vector<std::string>{"Fix regained", "Signal regained", "Fix lost", "Signal lost"}))
         << "the loss half an hour ago, newest first";
     EXPECT_EQ(form.Events.rows().at(1).at(2), "12 s");
     EXPECT_EQ(form.Summary.Caption(), history::SummaryText(store.summary(Serial, StoryEndMs - HourMs, StoryEndMs).value(), StoryEndMs));
@@ -103,11 +123,11 @@ TEST_F(HistoryWindowTest, EachSpanEndsNowAndListsItsEventsNewestFirst)
 
     choose(SpanChoice::Week);
     const auto names = eventNames();
-    for (const char* expected : {"setting-changed", "antenna-fault", "antenna-cleared", "unit-gone", "unit-opened"})
+    for (const char* expected : {"Setting changed", "Antenna fault", "Antenna fault cleared", "Unit unplugged", "Unit opened"})
         EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
     EXPECT_EQ(form.Summary.Caption(),
               history::SummaryText(store.summary(Serial, StoryEndMs - 7 * 24 * HourMs, StoryEndMs).value(), StoryEndMs));
-    EXPECT_NE(form.Summary.Caption().find("last one 30 min 0 s ago"), std::string::npos) << form.Summary.Caption();
+    EXPECT_NE(form.Summary.Caption().find("last one 30 min ago"), std::string::npos) << form.Summary.Caption();
 
     choose(SpanChoice::All);
     const ColumnLayout all = ShownLayout(form);
@@ -118,29 +138,85 @@ TEST_F(HistoryWindowTest, EachSpanEndsNowAndListsItsEventsNewestFirst)
     // Time moves on with nothing recorded: the next refresh ends at the new now, and the columns it
     // added show the unit absent while those before keep what was read.
     choose(SpanChoice::Hour);
-    ASSERT_EQ(form.Band.columns().back(), LockedColor);
+    ASSERT_EQ(form.Band.columns().at(PlotColumns - 2), LockedColor);
     const ui::Color settledBefore = form.Band.columns().at(PlotColumns - 12);
     nowMs += 60000;
     Refresh_Timer(form);
-    EXPECT_EQ(form.AxisEnd.Caption(), "2026-12-25 11:06:00");
+    EXPECT_EQ(form.drawn.nowMs, StoryEndMs + 60000);
     EXPECT_EQ(form.Band.columns().back(), AbsentColor);
     EXPECT_EQ(form.Band.columns().at(PlotColumns - 12 - 10), settledBefore) << "the grid moved by ten columns";
 }
 
-TEST_F(HistoryWindowTest, WithoutAUnitTheWindowIsEmptyAndExportsNothing)
+TEST_F(HistoryWindowTest, WithNothingRecordedTheWindowSaysSoAndExportsNothing)
 {
-    record(1);
     ShowHistory(form, u"");
-    EXPECT_EQ(form.UnitLabel.Caption(), "No unit open");
+    EXPECT_EQ(form.Caption(), "History");
+    EXPECT_EQ(form.Unit.ListCount(), 0);
     EXPECT_TRUE(form.Events.rows().empty());
     EXPECT_TRUE(form.Band.columns().empty());
-    EXPECT_FALSE(form.ExportCsv.Enabled());
+    EXPECT_NE(form.Summary.Caption().find("Nothing recorded yet"), std::string::npos);
+    for (const ui::CommandButton* button : {&form.ExportCsv, &form.ExportPicture, &form.ZoomIn})
+        EXPECT_FALSE(button->Enabled()) << button->Name();
+}
+
+// A sweep, the wheel and an event chosen narrow the span; a double click and Whole span return; the
+// zoomed stretch's summary names it.
+TEST_F(HistoryWindowTest, ZoomingNarrowsTheStretchAndReturns)
+{
+    record(7);
+    show();
+    choose(SpanChoice::Week);
+    const ColumnLayout whole = form.drawn;
+    EXPECT_FALSE(form.WholeSpan.Enabled());
+
+    Plot_Sweep(form, {100, 199});
+    ASSERT_TRUE(form.zoom);
+    EXPECT_EQ(form.drawn.fromMs, whole.fromMs + 100 * whole.columnMs);
+    EXPECT_NEAR(static_cast<double>(form.drawn.endMs() - form.drawn.fromMs), 100.0 * whole.columnMs, 640)
+        << "the hundred columns swept";
+    EXPECT_NE(form.Summary.Caption().find("between "), std::string::npos) << form.Summary.Caption();
+    EXPECT_EQ(form.Summary.Caption().find("the last"), std::string::npos) << form.Summary.Caption();
+    EXPECT_TRUE(form.WholeSpan.Enabled());
+    for (const history::Event& event : form.shownEvents)
+        EXPECT_TRUE(event.utcMs >= form.drawn.fromMs && event.utcMs < form.drawn.endMs()) << "only the stretch's events";
+
+    // The wheel: one notch halves the stretch about the column under the pointer, which stays put.
+    const ColumnLayout swept = form.drawn;
+    const std::int64_t underMs = swept.fromMs + 320 * swept.columnMs;
+    Plot_Wheel(form, 320, 1);
+    EXPECT_NEAR(static_cast<double>(form.drawn.endMs() - form.drawn.fromMs), 50.0 * whole.columnMs, whole.columnMs);
+    EXPECT_NEAR(static_cast<double>(form.drawn.fromMs + 320 * form.drawn.columnMs), static_cast<double>(underMs),
+                2.0 * form.drawn.columnMs);
+    for (int i = 0; i < 30; ++i)
+        Plot_Wheel(form, 0, 1);
+    EXPECT_NEAR(static_cast<double>(form.drawn.endMs() - form.drawn.fromMs), ShortestZoomMs, 640)
+        << "a minute at the narrowest";
+    for (int i = 0; i < 30; ++i)
+        ZoomOut_Click(form);
+    EXPECT_FALSE(form.zoom) << "widened back to the whole span, and no further";
+
+    // A click on an event: the time around it, the event in it.
+    const auto fault = std::find_if(form.shownEvents.begin(), form.shownEvents.end(),
+                                    [](const auto& e) { return e.kind == history::EventKind::AntennaFault; });
+    ASSERT_NE(fault, form.shownEvents.end());
+    const std::int64_t faultMs = fault->utcMs;
+    form.Events.Click = [this] { Events_Click(form); };
+    form.Events.userChoose(static_cast<int>(fault - form.shownEvents.begin()));
+    ASSERT_TRUE(form.zoom);
+    EXPECT_LT(form.drawn.fromMs, faultMs);
+    EXPECT_GT(form.drawn.endMs(), faultMs);
+    EXPECT_LE(form.drawn.endMs() - form.drawn.fromMs, whole.lengthMs / 4);
+
+    form.Drift.DblClick = [this] { WholeSpan_Click(form); };
+    form.Drift.userDblClick();
+    EXPECT_FALSE(form.zoom);
+    EXPECT_EQ(form.drawn, whole);
 }
 
 TEST_F(HistoryWindowTest, TheCsvExportHoldsEverySampleOfTheSpanShown)
 {
     record(1);
-    ShowHistory(form, Serial);
+    show();
     choose(SpanChoice::Hour);
     const auto folder = std::filesystem::temp_directory_path() / ("history-csv-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
@@ -220,7 +296,7 @@ TEST_F(HistoryWindowTest, TurningRecordingOffAndDeletingAskFirst)
 {
     record(1);
     form.Recording.Click = [this] { Recording_Click(form); };
-    ShowHistory(form, Serial);
+    show();
     ASSERT_EQ(form.Recording.Value(), 1);
     bool answer = false;
     int questions = 0;

@@ -86,6 +86,33 @@ TEST_F(Monitor, UnitsPluggedInAreOpenedUnpluggedAreDownWithAnEventAndRecordedAga
     EXPECT_GE(json["samples"].size(), 5u);
 }
 
+// The web console's last events of a unit: the latest few, oldest first, an unplug among them as soon
+// as it happened.
+TEST_F(Monitor, EachUnitCarriesItsLastEvents)
+{
+    sim::SimulatedUnit& unit = attach(U"TVX1", 1);
+    start();
+    runFor(5000);
+    const auto lastEvents = [this] {
+        const httplib::Result units = get("/api/units");
+        EXPECT_TRUE(units);
+        return units ? nlohmann::json::parse(units->body).at(0).at("last_events") : nlohmann::json();
+    };
+    for (int plug = 0; plug < 4; ++plug) {
+        bus.detach(unit);
+        runFor(3000);
+        EXPECT_EQ(lastEvents().back().at("event"), "unit-gone");
+        bus.reattach(unit);
+        runFor(3000);
+    }
+    const nlohmann::json events = lastEvents();
+    ASSERT_EQ(events.size(), monitor::RecentEventsPerUnit);
+    EXPECT_EQ(events.back().at("event"), "unit-opened");
+    EXPECT_EQ(events.at(events.size() - 2).at("event"), "unit-gone");
+    for (std::size_t i = 1; i < events.size(); ++i)
+        EXPECT_LE(events.at(i - 1).at("time"), events.at(i).at("time"));
+}
+
 // With nothing open the loop sleeps on the bus's hotplug notice alone, and walks the bus again only
 // when it has changed; a unit then plugged in is opened at once, and the last one unplugged ends in the
 // same sleep.

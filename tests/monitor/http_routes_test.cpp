@@ -13,6 +13,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "daemon_on_bus.h"
@@ -60,6 +61,21 @@ public:
         out.push_back(SignalLost(fromMs, "a \"quoted\" detail"));
         return readable;
     }
+    bool columns(const std::string& serial, std::int64_t fromMs, std::int64_t toMs, int count,
+                 std::vector<history::Column>& out) override
+    {
+        asked.push_back(serial + " " + std::to_string(fromMs) + " " + std::to_string(toMs) + " " + std::to_string(count));
+        for (int i = 0; i < count; ++i) {
+            history::Column column;
+            column.startMs = fromMs + i * 1000;
+            column.endMs = column.startMs + 1000;
+            column.secondsLocked = 1;
+            if (i == 0)
+                column.drift = {-2.5, 0.5, 3.0, 4};
+            out.push_back(column);
+        }
+        return readable;
+    }
     bool readable = true;  // false: as a store that cannot be read
     std::vector<std::string> asked;
 };
@@ -73,6 +89,9 @@ monitor::Snapshot Hostile()
     snapshot.takenMs = 1709164790000;
     snapshot.units = {unit};
     snapshot.store = {history::HealthState::Ok, {}};
+    history::Event folded = SignalLost(1709164780000, "<i>detail</i>");
+    folded.count = 2;
+    snapshot.recentEvents[unit.reading.serial] = {folded};
     return snapshot;
 }
 
@@ -125,37 +144,96 @@ TEST_F(Routes, BadRequestsGetTheirStatusAndTouchNothing)
         {"an escape cut short", "GET", "/api/history?serial=S&since=0%3", 0, 400},
         {"an unknown format", "GET", "/api/history?serial=S&since=0&format=xml", 0, 400},
         {"too many fields", "GET", "/api/history?a=1&b=2&c=3&d=4&e=5&f=6&g=7&h=8&i=9", 0, 400},
+        {"events without since", "GET", "/api/events?serial=S", 0, 400},
+        {"events with a format", "GET", "/api/events?serial=S&since=0&format=csv", 0, 400},
+        {"columns without width", "GET", "/api/columns?serial=S&since=0&until=100", 0, 400},
+        {"columns without until", "GET", "/api/columns?serial=S&since=0&width=10", 0, 400},
+        {"columns of less than a second", "GET", "/api/columns?serial=S&since=0&until=9&width=10", 0, 400},
+        {"no column", "GET", "/api/columns?serial=S&since=0&until=100&width=0", 0, 400},
+        {"too many columns", "GET", "/api/columns?serial=S&since=0&until=100000&width=8193", 0, 400},
+        {"a width not a number", "GET", "/api/columns?serial=S&since=0&until=100&width=1e3", 0, 400},
+        {"a query on a page", "GET", "/?serial=S", 0, 400},
+        {"an asset's name in another case", "GET", "/APP.JS", 0, 404},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.legend);
         const monitor::Reply reply = handle(row.method, row.target, row.body);
         EXPECT_EQ(reply.status, row.status);
-        const monitor::Headers allow = row.status == 405 ? monitor::Headers{{"Allow", "GET, HEAD"}} : monitor::Headers{};
-        EXPECT_EQ(reply.headers, allow);
+        const bool allow = std::find(reply.headers.begin(), reply.headers.end(),
+                                     std::pair<std::string, std::string>{"Allow", "GET, HEAD"}) != reply.headers.end();
+        EXPECT_EQ(allow, row.status == 405);
     }
     EXPECT_TRUE(history.asked.empty());
 }
 
-TEST_F(Routes, PagesAnswerGetAndHead)
+TEST_F(Routes, PagesAnswerGetAndHeadWithTheSecurityHeaders)
 {
     for (const char* method : {"GET", "HEAD"})
-        for (const char* target : {"/", "/metrics", "/api/units", "/api/history?serial=S&since=0"}) {
+        for (const char* target : {"/", "/app.js", "/style.css", "/tempravox.svg", "/metrics", "/api/units",
+                                   "/api/history?serial=S&since=0", "/api/events?serial=S&since=0",
+                                   "/api/columns?serial=S&since=0&until=10&width=10"}) {
             SCOPED_TRACE(std::string(method) + " " + target);
             EXPECT_EQ(handle(method, target).status, 200);
         }
     EXPECT_EQ(handle("GET", "/metrics").contentType, "text/plain; version=0.0.4; charset=utf-8");
+    EXPECT_EQ(handle("GET", "/").contentType, "text/html; charset=utf-8");
+    EXPECT_EQ(handle("GET", "/app.js").contentType, "text/javascript; charset=utf-8");
+    // Refusals too: a browser must never run or frame what comes back.
+    for (const char* target : {"/", "/admin", "/api/units?x=1"}) {
+        SCOPED_TRACE(target);
+        const auto headers = handle("GET", target).headers;
+        const auto has = [&headers](const std::string& name, const std::string& value) {
+            return std::find(headers.begin(), headers.end(), std::pair{name, value}) != headers.end();
+        };
+        EXPECT_TRUE(has("X-Content-Type-Options", "nosniff"));
+        EXPECT_TRUE(has("Content-Security-Policy", monitor::ContentSecurityPolicy));
+    }
+    const std::string policy = monitor::ContentSecurityPolicy;
+    EXPECT_TRUE(Has(policy, "default-src 'none'") && Has(policy, "script-src 'self'") &&
+                Has(policy, "frame-ancestors 'none'"));
+    EXPECT_FALSE(Has(policy, "unsafe"));
 }
 
-TEST_F(Routes, OutsideTextIsEscapedInEveryForm)
+// The page itself puts unit text into text nodes only (the browser test shows a hostile serial as
+// text); here the answers that carry it.
+TEST_F(Routes, OutsideTextIsKeptWhole)
 {
     const std::string page = handle("GET", "/").body;
     EXPECT_FALSE(Has(page, "<b>&"));
-    EXPECT_TRUE(Has(page, "&lt;b&gt;&amp;&quot;&#39;x"));
-    EXPECT_TRUE(Has(page, "serial=%3Cb%3E%26%22%27x&amp;since="));
+    EXPECT_FALSE(Has(page, "<script>")) << "the page loads its scripts from files only";
 
     EXPECT_TRUE(Has(handle("GET", "/metrics").body, "tempravox_up{serial=\"<b>&\\\"'x\"} 1\n"));
     const auto units = nlohmann::json::parse(handle("GET", "/api/units").body);
     EXPECT_EQ(units.at(0).at("serial"), "<b>&\"'x");
+    const auto& last = units.at(0).at("last_events");
+    ASSERT_EQ(last.size(), 1u);
+    EXPECT_EQ(last.at(0).at("event"), "signal-lost");
+    EXPECT_EQ(last.at(0).at("count"), 2);
+    EXPECT_EQ(last.at(0).at("detail"), "<i>detail</i>");
+}
+
+TEST_F(Routes, ColumnsAndEventsOfTheSpanAsked)
+{
+    const monitor::Reply columns = handle("GET", "/api/columns?serial=%3Cb%3E&since=100&until=200&width=4");
+    ASSERT_EQ(columns.status, 200);
+    ASSERT_EQ(history.asked.at(0), "<b> 100000 200000 4");
+    const auto parsed = nlohmann::json::parse(columns.body);
+    ASSERT_EQ(parsed.at("columns").size(), 4u);
+    const auto& first = parsed.at("columns").at(0);
+    EXPECT_EQ(first.at("start"), 100);
+    EXPECT_EQ(first.at("locked_s"), 1);
+    EXPECT_EQ(first.at("drift_ns_per_s"), nlohmann::json::array({-2.5, 0.5, 3.0}));
+    EXPECT_TRUE(first.at("satellites").is_null()) << "no value is not a zero";
+    EXPECT_TRUE(parsed.at("columns").at(1).at("drift_ns_per_s").is_null());
+
+    const auto events = nlohmann::json::parse(handle("GET", "/api/events?serial=S&since=5&until=9").body);
+    EXPECT_EQ(history.asked.size(), 1u) << "events are not samples";
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events.at(0).at("time"), 5);
+
+    const monitor::Reply noStore = monitor::HandleRequest({"GET", "/api/columns?serial=S&since=0&until=10&width=1", 0},
+                                                          {[] { return Hostile(); }, nullptr});
+    EXPECT_EQ(noStore.status, 503);
 }
 
 TEST_F(Routes, HistoryAsJsonAndCsvWithTheSpanAsked)

@@ -111,7 +111,7 @@ TEST_F(MonitorScraped, NodeExporterServesTheTextfileFamiliesPerUnit)
     EXPECT_TRUE(Has(scrape, "tempravox_units 2\n"));
 }
 
-// Every tempravox_ name in the rules and the dashboard is a family the monitor serves, so that neither
+// Every tempravox_ name in the rules and the dashboards is a family the monitor serves, so that neither
 // silently watches a series that never comes.
 TEST_F(MonitorScraped, TheAlertRulesAndTheDashboardUseOnlyServedFamilies)
 {
@@ -120,7 +120,7 @@ TEST_F(MonitorScraped, TheAlertRulesAndTheDashboardUseOnlyServedFamilies)
     const std::filesystem::path monitoring = std::filesystem::path(TEMPRAVOX_SOURCE_DIR) / "packaging/monitoring";
     const std::regex name("tempravox_[a-z_]+");
     std::set<std::string> used;
-    for (const char* file : {"tempravox-alerts.yml", "tempravox-dashboard.json"}) {
+    for (const char* file : {"tempravox-alerts.yml", "tempravox-dashboard.json", "tempravox-fleet-dashboard.json"}) {
         std::ifstream in(monitoring / file);
         ASSERT_TRUE(in) << file;
         const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

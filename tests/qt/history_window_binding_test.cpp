@@ -11,9 +11,12 @@
 #include "history_window/history_procedures.h"
 #include "qt_test_support.h"
 #include "screenshot_scene.h"
+#include "tools/demo/recorded_story.h"
 #include "ui/qt/qt_binding.h"
 
 namespace {
+
+constexpr std::int64_t StoryEndMs = 1798196700000;  // 2026-12-25 11:05:00 UTC
 
 QWidget* ShownWindow(const std::string& title)
 {
@@ -28,6 +31,7 @@ protected:
     HistoryWindowBindingTest()
     {
         screenshot::AttachUnit(bus);
+        demo::RecordStory(store, u"TVX107C", {1, StoryEndMs});
         form.raiseLoad();
         form.Show();
         form.Timer.expire();
@@ -36,7 +40,7 @@ protected:
     sim::SimulatedPlatform bus{sim::SimulatedPlatform::ClockMode::Virtual};
     history::Store store{":memory:"};
     app::MainWindow form{bus};
-    app::HistoryLink link{form, store, [] { return std::int64_t{1798196700000}; }};
+    app::HistoryLink link{form, store, [] { return StoryEndMs; }};
     ui::qt::Binding binding{form};
 };
 

@@ -47,7 +47,7 @@ TEST(PlotMarkTest, EachColumnSpansItsMinimumToItsMaximum)
     EXPECT_EQ(plot.mark(0, 101), (ui::PlotMark{20, 80}));
     EXPECT_EQ(plot.mark(1, 101), (ui::PlotMark{50, 50})) << "a flat column is one pixel high";
     EXPECT_EQ(plot.mark(2, 101), std::nullopt) << "nothing recorded: no mark";
-    EXPECT_EQ(plot.mark(3, 101), (ui::PlotMark{0, 100})) << "off both ends: the whole height";
+    EXPECT_EQ(plot.mark(3, 101), (ui::PlotMark{0, 100, true, true})) << "off both ends: the whole height, clipped";
     EXPECT_EQ(plot.mark(4, 101), std::nullopt) << "past the last column";
 }
 

@@ -1,9 +1,11 @@
 // Navigation solutions put together from the simulated receiver's stream, and from epochs that lack a
-// message.
+// message; and the locked rule over the status flags and a solution.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
+#include "protocol/input_report.h"
 #include "sim/simulated_platform.h"
 #include "sim/simulated_receiver.h"
 #include "unit/navigation.h"
@@ -135,6 +137,39 @@ TEST(SolutionCollector, AnEpochWithoutClockOrSatellitesIsHandedOnWhenTheNextBegi
     collector.finish();
     ASSERT_EQ(solutions.size(), 3u);
     EXPECT_EQ(solutions[2].iTOW, 7000u);
+}
+
+// Locked, as the window's history and the monitor both decide it: the antenna fine, the GPS signal
+// there and a fresh fix that gives the time. A fix the receiver flags as OK but of type none or dead
+// reckoning alone does not give the time: the monitor used to count it as locked.
+TEST(Locked, NeedsTheAntennaTheSignalAndAFixThatGivesTheTime)
+{
+    constexpr std::uint8_t Fine = protocol::StatusAntennaOk | protocol::StatusGpsSignalOk;
+    const auto fix = [](bool fixOk, std::uint8_t fixType) {
+        unit::NavigationSolution s;
+        s.fixOk = fixOk;
+        s.fixType = fixType;
+        return s;
+    };
+    const struct {
+        const char* legend;
+        std::uint8_t flags;
+        std::optional<unit::NavigationSolution> solution;
+        bool locked;
+    } cases[] = {
+        {"3d fix", Fine, fix(true, 3), true},
+        {"2d fix", Fine, fix(true, 2), true},
+        {"gnss + dead reckoning", Fine, fix(true, 4), true},
+        {"time only", Fine, fix(true, 5), true},
+        {"dead reckoning alone, flagged ok", Fine, fix(true, 1), false},
+        {"no fix, flagged ok", Fine, fix(true, 0), false},
+        {"3d fix not flagged ok", Fine, fix(false, 3), false},
+        {"no fresh solution", Fine, std::nullopt, false},
+        {"no GPS signal", protocol::StatusAntennaOk, fix(true, 3), false},
+        {"antenna shorted, the signal bit set", protocol::StatusGpsSignalOk, fix(true, 3), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(unit::Locked(c.flags, c.solution ? &*c.solution : nullptr), c.locked) << c.legend;
 }
 
 }  // namespace

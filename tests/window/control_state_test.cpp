@@ -26,7 +26,7 @@ protected:
     }
     std::vector<ui::Control*> unitControls()
     {
-        return {&form.Label1, &form.Label2,  &form.Label3,     &form.Label4,   &form.Label5,      &form.Label6,
+        return {&form.Label1, &form.Label2,  &form.Label3,     &form.Label4,   &form.Label5,
                 &form.Label12, &form.Label13, &form.lblProduct, &form.lblManuf, &form.UTC,         &form.OUT1EN,
                 &form.GPSposition, &form.Out1Freq, &form.FindFreq, &form.Diagnostics, &form.Factory, &form.PicSat};
     }
@@ -38,6 +38,7 @@ TEST_F(ControlState, FirstDisabledCallClearsEverythingOfTheUnit)
     for (ui::Control* control : unitControls())
         EXPECT_FALSE(control->Enabled()) << control->Name();
     EXPECT_FALSE(form.Status.Visible());
+    EXPECT_TRUE(form.Label6.Enabled()) << "the status line's caption opens the history";
     EXPECT_FALSE(form.Sat_average.Visible());
     EXPECT_FALSE(form.SerNo.Visible());
     for (ui::Label* label : {&form.lblProduct, &form.lblManuf, &form.lblVersion, &form.lblSerialNumber, &form.UTC,

@@ -1,17 +1,20 @@
 // tempravox-demo: the real window on a simulated bus in real time. Four units stream from their own
 // receivers: firmware 1.04, 1.06 (its antenna sees no sky: no GPS signal, no fix, no satellite heard)
-// and 1.07, and one of major 2 that the window refuses. The 1.07 unit is unplugged for a few seconds now
-// and then, so losing a unit and finding one can be watched. URLs the window hands to the shell are
-// printed instead of opened, and so is the time it would set the computer's clock to.
+// and 1.07, and one of major 2 that the window refuses. A unit is unplugged for a few seconds now and
+// then, so losing a unit and finding one can be watched. URLs the window hands to the shell are printed
+// instead of opened, and so is the time it would set the computer's clock to.
 //
 //   tempravox-demo [--one-unit] [--history-week | --history-days N] [--open-history]
 //
-// --one-unit attaches the 1.07 unit alone, so that after each re-plug the window opens it again and
-// its read-back shows the settings it was given. --history-week records a week of the 1.07 unit into a
-// private history store in a temporary folder (deleted at exit) before the window opens, so the History
-// window (a click on the status line, or Ctrl+H) is full from the start; the window then records the
-// units it opens into that store. --history-days records that many days instead (the benchmarks
-// record a month), and --open-history opens the History window once the window is up.
+// The unit that comes and goes is the 1.07 unit (TVX107C), which the window has open. --one-unit
+// attaches the 1.07 unit alone, so that after each re-plug the window opens it again and its read-back
+// shows the settings it was given. --history-week records a week of TVX107C into a private history
+// store in a temporary folder (deleted at exit) before the window opens, so the History window (a click
+// on the status line, or Ctrl+H) is full from the start; the window then records the units it opens
+// into that store. TVX107C then stays plugged in and open, its live values going on from the story,
+// and the 1.04 unit comes and goes instead (with --one-unit, none does). --history-days records that
+// many days instead (the benchmarks record a month), and --open-history opens the History window once
+// the window is up.
 #include <QApplication>
 
 #include "cli/command_line.h"
@@ -26,19 +29,15 @@
 
 #include "app/main_window.h"
 #include "platform/linux/os_release.h"
-#include "sim/demo_units.h"
 #include "sim/simulated_platform.h"
 #include "ui/qt/display_start.h"
 #include "ui/qt/qt_binding.h"
 
 #include "app/history_link.h"
 #include "app/window_history.h"
-#include "tools/demo/recorded_story.h"
+#include "tools/demo/demo_scene.h"
 
 namespace {
-
-constexpr int UnplugEveryMs = 20000;
-constexpr int UnpluggedForMs = 3000;
 
 // 2024-02-29 00:00:05.000
 std::string SystemTimeText(const platform::SYSTEMTIME& t)
@@ -105,26 +104,22 @@ int main(int argc, char* argv[])
     // The diagnostics page names this machine's system, as the program does.
     bus.osDescription = platform::DescribeThisSystem();
 
-    sim::SimulatedUnit* unit = nullptr;
-    for (const sim::DemoUnit& demo : sim::DemoUnits(oneUnit)) {
-        unit = &sim::AttachDemoUnit(bus, demo);
-        const std::u32string serial = demo.serial;
+    demo::DemoScene scene(bus, oneUnit, historyDays > 0);
+    for (sim::SimulatedUnit* unit : scene.units()) {
+        const std::u32string serial = unit->description().serial;
         unit->onBlink = [serial] {
             std::clog << std::string(serial.begin(), serial.end()) << " blinks its front light" << std::endl;
         };
     }
-    sim::SimulatedUnit& unplugged = *unit;  // the 1.07 unit, attached last
-
-    QTimer unplugTimer;
-    QObject::connect(&unplugTimer, &QTimer::timeout, [&] {
-        bus.detach(unplugged);
-        std::clog << "TVX107C unplugged" << std::endl;
-        QTimer::singleShot(UnpluggedForMs, [&] {
-            bus.reattach(unplugged);
-            std::clog << "TVX107C plugged back in" << std::endl;
-        });
+    const auto started = std::chrono::steady_clock::now();
+    QTimer replugTimer;
+    QObject::connect(&replugTimer, &QTimer::timeout, [&] {
+        const auto elapsedMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+        if (const auto done = scene.replug(elapsedMs))
+            std::clog << *done << std::endl;
     });
-    unplugTimer.start(UnplugEveryMs);
+    replugTimer.start(100);
 
     app::MainWindow window(bus);
     // The window records into the temporary store only, and reads no system store: simulated units never
@@ -140,10 +135,10 @@ int main(int argc, char* argv[])
         }
         history = std::make_unique<app::WindowHistory>(window, (folder->path() / "history.sqlite").string(),
                                                        std::string(), history::HostUtcMs);
-        const auto started = std::chrono::steady_clock::now();
-        demo::RecordStory(history->store(), u"TVX107C", {historyDays, history::HostUtcMs()});
+        const auto recordStart = std::chrono::steady_clock::now();
+        demo::RecordStory(history->store(), demo::StorySerial, scene.story(historyDays, history::HostUtcMs()));
         const auto tookMs =
-            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - recordStart).count();
         std::clog << historyDays << " days of TVX107C recorded in " << tookMs
                   << " ms; click the status line or press Ctrl+H" << std::endl;
         historyLink = std::make_unique<app::HistoryLink>(window, history->store(), history::HostUtcMs);

@@ -1,9 +1,11 @@
 #include "tools/demo/recorded_story.h"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "history/recorder.h"
+#include "sim/simulated_receiver.h"
 #include "sim/simulated_unit.h"
 
 namespace demo {
@@ -36,10 +38,9 @@ constexpr double SettingChangeAt = 0.80;
 constexpr std::int64_t LastLossBeforeEndMs = 30 * 60 * SecondMs;
 constexpr std::int64_t LastLossSeconds = 12;
 
-// The receiver's clock: a drift that wanders slowly within a few ns/s, a bias that is its integral plus
-// a few ns of noise, and the receiver stepping its clock by 1 ms whenever the bias leaves +-0.5 ms (it
-// starts near the edge, so the story has a step every few hours).
-constexpr double DriftAmplitudeNs = 3.0;
+// The receiver's clock: a drift that wanders slowly around its centre (RecordedStory), a bias that is
+// its integral plus a few ns of noise, and the receiver stepping its clock by 1 ms whenever the bias
+// leaves +-0.5 ms (it starts near the edge, so the story has a step every few hours).
 constexpr double DriftRadiansPerHour = 0.4;
 constexpr double BiasStartNs = 480'000;
 constexpr double ClockStepNs = 1'000'000;
@@ -54,17 +55,25 @@ double BiasNoiseNs(std::int64_t secondIndex)
     return 10.0 * (static_cast<double>(z >> 11) / 9007199254740992.0 - 0.5);
 }
 
-std::int32_t ClockBiasNs(double hours, std::int64_t secondIndex)
+double DriftNsPerS(const RecordedStory& story, double hours)
 {
-    // The integral of DriftAmplitudeNs sin(DriftRadiansPerHour h) over the seconds since the start.
-    const double integral = DriftAmplitudeNs * 3600.0 / DriftRadiansPerHour * (1 - std::cos(DriftRadiansPerHour * hours));
+    return story.driftCentreNsPerS + story.driftWanderNsPerS * std::sin(DriftRadiansPerHour * hours);
+}
+
+std::int32_t ClockBiasNs(const RecordedStory& story, double hours, std::int64_t secondIndex)
+{
+    // The integral of DriftNsPerS over the seconds since the start.
+    const double integral =
+        story.driftCentreNsPerS * static_cast<double>(secondIndex) +
+        story.driftWanderNsPerS * 3600.0 / DriftRadiansPerHour * (1 - std::cos(DriftRadiansPerHour * hours));
     const double raw = BiasStartNs + integral + BiasNoiseNs(secondIndex);
     const double stepped = raw - ClockStepNs * std::floor((raw + ClockStepNs / 2) / ClockStepNs);
     return static_cast<std::int32_t>(std::lround(stepped));
 }
 
-// A receiver that sees 8 to 12 satellites over the day, at 36 to 46 dB-Hz, and the clock above.
-unit::NavigationSolution SolutionAt(std::int64_t utcMs, std::int64_t secondIndex)
+// A receiver at the simulated receiver's fix that sees 8 to 12 satellites over the day, at 30 to 46
+// dB-Hz (35 to 41 on average), and the clock above.
+unit::NavigationSolution SolutionAt(std::int64_t utcMs, std::int64_t secondIndex, const RecordedStory& story)
 {
     const double hours = static_cast<double>(secondIndex) / 3600.0;
     const int used = 10 + static_cast<int>(std::lround(2.0 * std::sin(hours * 0.52)));
@@ -72,18 +81,19 @@ unit::NavigationSolution SolutionAt(std::int64_t utcMs, std::int64_t secondIndex
     solution.iTOW = static_cast<std::uint32_t>((utcMs % (7 * 86400 * SecondMs)));
     solution.fixType = 3;
     solution.fixOk = true;
-    solution.latitudeDeg = 46.5197;
-    solution.longitudeDeg = 6.6323;
-    solution.altitudeMslM = 495;
-    solution.clockBiasNs = ClockBiasNs(hours, secondIndex);
-    solution.clockDriftNsPerS = static_cast<std::int32_t>(std::lround(DriftAmplitudeNs * std::sin(hours * DriftRadiansPerHour)));
+    solution.latitudeDeg = sim::SimulatedReceiver::FixLatitude * 1e-7;
+    solution.longitudeDeg = sim::SimulatedReceiver::FixLongitude * 1e-7;
+    solution.altitudeMslM = sim::SimulatedReceiver::FixHeightMsl * 1e-3;
+    solution.clockBiasNs = ClockBiasNs(story, hours, secondIndex);
+    solution.clockDriftNsPerS = static_cast<std::int32_t>(std::lround(DriftNsPerS(story, hours)));
     std::vector<unit::SatelliteValue> satellites;
     for (int i = 0; i < used + 3; ++i) {
         unit::SatelliteValue satellite;
         satellite.svId = static_cast<std::uint8_t>(i + 1);
         satellite.used = i < used;
         satellite.cnoDbHz = static_cast<std::uint8_t>(
-            41 + std::lround(4.0 * std::sin(hours * 0.3 + i) + std::sin(static_cast<double>(secondIndex + i) * 1.3)));
+            38 + std::lround(2.5 * std::sin(hours * 0.25) + 4.0 * std::sin(hours * 0.3 + i) +
+                             std::sin(static_cast<double>(secondIndex + i) * 1.3)));
         satellite.elevationDeg = static_cast<std::int8_t>(10 + 7 * i);
         satellites.push_back(satellite);
     }
@@ -143,8 +153,8 @@ StoryMarks RecordStory(history::Store& store, const std::u16string& serial, cons
             plugged = true;
         }
         if (second == settingChange) {
-            recorder.settingChanged("frequency", "10000000", "25000000", "window");
-            output.frequencyHz = 25000000;
+            recorder.settingChanged("frequency", "10000000", std::to_string(story.frequencyHz), "window");
+            output.frequencyHz = story.frequencyHz;
             recorder.outputState(output);
         }
         std::uint8_t flags = sim::StatusAntennaOk | sim::StatusGpsSignalOk;
@@ -154,7 +164,7 @@ StoryMarks RecordStory(history::Store& store, const std::u16string& serial, cons
             flags = 0;
         recorder.statusFlags(flags);
         if (trouble == Trouble::None)
-            recorder.solution(SolutionAt(nowMs, second));
+            recorder.solution(SolutionAt(nowMs, second, story));
         recorder.tick();
     }
     nowMs = story.endMs;

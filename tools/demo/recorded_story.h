@@ -14,6 +14,12 @@ namespace demo {
 struct RecordedStory {
     int days = 7;
     std::int64_t endMs = 0;  // host UTC in ms of the last second recorded
+    // What the unit's live values go on from: the drift its clock wanders around (and how far, slowly
+    // over hours), and the frequency its last setting change set. It stands where the simulated
+    // receiver has its fix.
+    double driftCentreNsPerS = 0;
+    double driftWanderNsPerS = 3;
+    std::uint32_t frequencyHz = 25000000;
 };
 
 // What was played, so tests can find it again.

@@ -221,6 +221,7 @@ Binding::Binding(Form& form) : impl_(std::make_unique<Impl>(*this, form))
     window.setFont(ToQFont(form.font()));
     window.setFixedSize(Pixels(form.ClientWidth()), Pixels(form.ClientHeight()));
     window.closeRequested = [impl = impl_.get()] { impl->requestClose(); };
+    form.CaptionChanged = [impl = impl_.get()] { impl->window.setWindowTitle(ToQString(impl->form.Caption())); };
 
     InstallAccessibleInterfaces();
     for (Control* control : form.controls())
@@ -263,6 +264,7 @@ Binding::~Binding()
     form.ControlCreated = nullptr;
     form.ShowRequested = nullptr;
     form.SavePictureRequested = nullptr;
+    form.CaptionChanged = nullptr;
     impl_->owned.clear();
     if (form.owner())
         return;

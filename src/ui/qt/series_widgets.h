@@ -21,9 +21,19 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
+    int columnAt(QPointF point) const;
+
     Plot& plot_;
+    int pressedColumn_ = -1;
+    int wheelAngle_ = 0;  // eighths of a degree not yet a whole notch
 };
 
 class StatusBandWidget : public QWidget {
@@ -44,6 +54,9 @@ class ListViewWidget : public QTreeWidget {
 public:
     ListViewWidget(ListView& list, QWidget* parent);
     void mirror();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     ListView& list_;

@@ -89,14 +89,40 @@ void PaintPlot(HDC dc, const ControlView& view, const RECT& place, Resources& re
 {
     const auto& plot = static_cast<const Plot&>(*view.control);
     const RECT area = PaintSeriesFrame(dc, place, plot.BackColor(), resources);
-    const HBRUSH mark = resources.brush(ToColorRef(plot.ForeColor()));
     const int height = static_cast<int>(area.bottom - area.top);
-    const auto count = std::min<std::size_t>(plot.columns().size(), static_cast<std::size_t>(std::max(0L, area.right - area.left)));
+    const int width = static_cast<int>(area.right - area.left);
+    const HBRUSH grid = resources.brush(ToColorRef(plot.GridColor()));
+    for (const double value : plot.valueGrid()) {
+        const int y = static_cast<int>(area.top) + PlotRow(value, plot.YMin(), plot.YMax(), height);
+        const RECT line{area.left, y, area.right, y + 1};
+        FillRect(dc, &line, grid);
+    }
+    for (const int column : plot.columnGrid())
+        if (column >= 0 && column < width) {
+            const RECT line{area.left + column, area.top, area.left + column + 1, area.bottom};
+            FillRect(dc, &line, grid);
+        }
+    if (const auto& sweep = plot.sweeping()) {
+        const RECT band{area.left + sweep->first, area.top, area.left + sweep->last + 1, area.bottom};
+        FillRect(dc, &band, resources.brush(RGB(200, 220, 255)));
+    }
+    const HBRUSH mark = resources.brush(ToColorRef(plot.ForeColor()));
+    const HBRUSH clip = resources.brush(ToColorRef(plot.ClipColor()));
+    const auto count = std::min<std::size_t>(plot.columns().size(), static_cast<std::size_t>(std::max(0, width)));
     for (std::size_t column = 0; column < count; ++column)
         if (const auto rows = plot.mark(column, height)) {
             const int x = static_cast<int>(area.left) + static_cast<int>(column);
             const RECT bar{x, area.top + rows->top, x + 1, area.top + rows->bottom + 1};
             FillRect(dc, &bar, mark);
+            // A value beyond the scale: a cap at the edge it passed, as the Qt binding draws it.
+            if (rows->clippedTop) {
+                const RECT cap{x, area.top, x + 1, area.top + PlotClipCapPixels};
+                FillRect(dc, &cap, clip);
+            }
+            if (rows->clippedBottom) {
+                const RECT cap{x, area.bottom - PlotClipCapPixels, x + 1, area.bottom};
+                FillRect(dc, &cap, clip);
+            }
         }
 }
 
@@ -189,6 +215,24 @@ ControlView* LabelAt(const std::vector<ControlView*>& views, POINT point, const 
             topmost = view;
     }
     return topmost;
+}
+
+ControlView* PlotAt(const std::vector<ControlView*>& views, POINT point, const Scale& scale)
+{
+    for (ControlView* view : views)
+        if (view->control->kind() == Kind::Plot && view->control->Visible() && view->control->Enabled()) {
+            const RECT area = SeriesArea(*view, scale);
+            if (PtInRect(&area, point))
+                return view;
+        }
+    return nullptr;
+}
+
+RECT SeriesArea(const ControlView& view, const Scale& scale)
+{
+    RECT area = PaintedBounds(view, scale);
+    InflateRect(&area, -1, -1);
+    return area;
 }
 
 }  // namespace ui::win32

@@ -19,5 +19,9 @@ void PaintLightweight(HDC dc, std::vector<ControlView*> views, Resources& resour
 // The label a click at `point` goes to: the topmost visible label there. Shapes, lines and images
 // let clicks through.
 ControlView* LabelAt(const std::vector<ControlView*>& views, POINT point, const Scale& scale);
+// The visible plot whose area holds `point`, if any.
+ControlView* PlotAt(const std::vector<ControlView*>& views, POINT point, const Scale& scale);
+// The pixels inside a plot's or band's one-pixel frame: where its columns go.
+RECT SeriesArea(const ControlView& view, const Scale& scale);
 
 }  // namespace ui::win32

@@ -5,9 +5,12 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <unordered_map>
 #include <vector>
 
+#include "ui/list_view.h"
+#include "ui/plot.h"
 #include "ui/win32/control_windows.h"
 #include "ui/win32/model_text.h"
 #include "ui/win32/painted_controls.h"
@@ -205,6 +208,11 @@ struct Binding::Impl {
     std::unordered_map<HWND, std::vector<ControlView*>> lightweight;
     long long topRank = 0;
     ControlView* pressedLabel = nullptr;
+    // A drag across a plot: where it began; and the plot the pointer was over last.
+    ControlView* pressedPlot = nullptr;
+    int pressedColumn = 0;
+    ControlView* pointedPlot = nullptr;
+    void plotPointer(HWND container, POINT point, bool dragging);
     bool closing = false;
     bool closeAllowed = false;
     // The bindings of the windows this one owns, made on their first Show.
@@ -432,6 +440,25 @@ void Binding::Impl::requestClose()
     });
 }
 
+void Binding::Impl::plotPointer(HWND container, POINT point, bool dragging)
+{
+    ControlView* plot = pressedPlot != nullptr ? pressedPlot : PlotAt(lightweightIn(container), point, resources.scale);
+    if (pointedPlot != nullptr && pointedPlot != plot)
+        static_cast<Plot&>(*pointedPlot->control).userPointer(-1, -1, 0);
+    pointedPlot = plot;
+    if (plot == nullptr)
+        return;
+    const RECT area = SeriesArea(*plot, resources.scale);
+    const int column = std::clamp(static_cast<int>(point.x - area.left), 0,
+                                  static_cast<int>(std::max(0L, area.right - area.left - 1)));
+    const int row = std::clamp(static_cast<int>(point.y - area.top), 0,
+                               static_cast<int>(std::max(0L, area.bottom - area.top - 1)));
+    auto& model = static_cast<Plot&>(*plot->control);
+    model.userPointer(column, row, static_cast<int>(area.bottom - area.top));
+    if (dragging && pressedPlot == plot)
+        model.userSweeping(PlotSweep{std::min(pressedColumn, column), std::max(pressedColumn, column)});
+}
+
 void Binding::Impl::paint(HWND container)
 {
     PAINTSTRUCT ps;
@@ -480,13 +507,66 @@ LRESULT Binding::Impl::handle(HWND target, UINT message, WPARAM wParam, LPARAM l
         return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     case WM_LBUTTONDOWN: {
         // A click is a press and a release of the left button over the label.
-        pressedLabel = LabelAt(lightweightIn(target), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)},
-                               resources.scale);
-        if (pressedLabel != nullptr)
+        const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        pressedLabel = LabelAt(lightweightIn(target), point, resources.scale);
+        pressedPlot = pressedLabel == nullptr ? PlotAt(lightweightIn(target), point, resources.scale) : nullptr;
+        if (pressedPlot != nullptr)
+            pressedColumn = static_cast<int>(point.x - SeriesArea(*pressedPlot, resources.scale).left);
+        if (pressedLabel != nullptr || pressedPlot != nullptr)
             SetCapture(target);
         return 0;
     }
+    case WM_LBUTTONDBLCLK:
+        if (ControlView* plot = PlotAt(lightweightIn(target), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)},
+                                       resources.scale))
+            static_cast<Plot&>(*plot->control).userDblClick();
+        return 0;
+    case WM_MOUSEMOVE:
+        plotPointer(target, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}, (wParam & MK_LBUTTON) != 0);
+        return 0;
+    case WM_MOUSEWHEEL: {
+        POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ScreenToClient(target, &point);
+        if (ControlView* plot = PlotAt(lightweightIn(target), point, resources.scale)) {
+            const int notches = GET_WHEEL_DELTA_WPARAM(wParam) / WHEEL_DELTA;
+            if (notches != 0)
+                static_cast<Plot&>(*plot->control)
+                    .userWheel(static_cast<int>(point.x - SeriesArea(*plot, resources.scale).left), notches);
+            return 0;
+        }
+        break;
+    }
+    case WM_NOTIFY: {
+        // A row of a list chosen: clicked, activated, or Enter on the focused row.
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        const auto found = byWindow.find(header->hwndFrom);
+        if (found == byWindow.end() || found->second->mirroring || found->second->control->kind() != Kind::ListView)
+            break;
+        int row = -1;
+        if (header->code == NM_CLICK || header->code == LVN_ITEMACTIVATE)
+            row = reinterpret_cast<const NMITEMACTIVATE*>(lParam)->iItem;
+        else if (header->code == NM_RETURN)
+            row = ListView_GetNextItem(header->hwndFrom, -1, LVNI_FOCUSED);
+        if (row >= 0)
+            static_cast<ListView&>(*found->second->control).userChoose(row);
+        break;
+    }
     case WM_LBUTTONUP: {
+        if (ControlView* plot = pressedPlot) {
+            pressedPlot = nullptr;
+            if (GetCapture() == target)
+                ReleaseCapture();
+            const RECT area = SeriesArea(*plot, resources.scale);
+            const int column = std::clamp(static_cast<int>(GET_X_LPARAM(lParam) - area.left), 0,
+                                          static_cast<int>(std::max(0L, area.right - area.left - 1)));
+            auto& model = static_cast<Plot&>(*plot->control);
+            // A click is no sweep: a few pixels of wobble are not a zoom.
+            if (std::abs(column - pressedColumn) >= 3)
+                model.userSweep(PlotSweep{pressedColumn, column});
+            else
+                model.userSweeping(std::nullopt);
+            return 0;
+        }
         ControlView* pressed = pressedLabel;
         pressedLabel = nullptr;
         if (GetCapture() == target)
@@ -540,6 +620,7 @@ Binding::Binding(Form& form) : impl_(std::make_unique<Impl>(*this, form))
         impl->bringToFront(*impl->views.at(&control));
     };
     form.ShowRequested = [impl = impl_.get()] { impl->show(); };
+    form.CaptionChanged = [impl = impl_.get()] { SetWindowTextW(impl->window, ToWide(impl->form.Caption()).c_str()); };
     form.PictureExtension = "bmp";
     form.SavePictureRequested = [impl = impl_.get()](const std::string& path) {
         return WriteClientBitmap(impl->window, FromUtf8(path));
@@ -565,6 +646,7 @@ Binding::~Binding()
     form.ControlCreated = nullptr;
     form.ShowRequested = nullptr;
     form.SavePictureRequested = nullptr;
+    form.CaptionChanged = nullptr;
     impl_->owned.clear();
     if (!form.owner()) {
         Runtime& runtime = form.runtime();
