@@ -285,6 +285,10 @@ public:
         return readable;
     }
     bool events(const std::string&, std::int64_t, std::int64_t, std::vector<history::Event>&) override { return readable; }
+    bool columns(const std::string&, std::int64_t, std::int64_t, int, std::vector<history::Column>&) override
+    {
+        return readable;
+    }
     bool readable = true;
     std::vector<std::string> asked;
 };
