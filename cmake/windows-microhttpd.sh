@@ -21,6 +21,11 @@ for need in apt-get:apt dpkg-source:dpkg-dev make:make x86_64-w64-mingw32-gcc:gc
         { echo "windows-microhttpd: ${need%%:*} is missing (Debian package ${need#*:})" >&2; exit 1; }
 done
 out=$cache/$version
+# Made already: read only, so that a cache another user made serves too.
+if [ -f "$out/lib/libmicrohttpd.a" ] && [ -f "$out/include/microhttpd.h" ]; then
+    echo "$out"
+    exit 0
+fi
 mkdir -p "$cache"
 exec 9>"$cache/.lock"
 flock 9  # another build may be making the same version

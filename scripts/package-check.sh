@@ -14,6 +14,8 @@ sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 
 step() { printf '\n== %s\n' "$*"; }
+# shellcheck source=scripts/package-helpers.sh
+. scripts/package-helpers.sh
 
 # --- the daemon's package, tempravox-monitor --------------------------------------------------------
 monitor_service=/usr/lib/systemd/system/tempravox-monitor.service
@@ -51,57 +53,6 @@ monitor_install() {
     systemd-analyze verify --man=no "$monitor_service"
 }
 
-# The unit's Key=value (the last one given).
-unit_value() { sed -n "s/^$1=//p" "$monitor_service" | tail -n 1; }
-
-# The value of KEY in a systemd environment file: KEY=VALUE, VALUE maybe in double quotes.
-environment_value() { sed -n "s/^$2=//p" "$1" | tail -n 1 | sed 's/^"\(.*\)"$/\1/'; }
-
-# GET PATH from 127.0.0.1:PORT over bash's /dev/tcp: the response, headers and body.
-http_get() {
-    local port=$1 path=$2
-    exec 5<>"/dev/tcp/127.0.0.1/$port" || return 1
-    printf 'GET %s HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n' "$path" >&5
-    timeout 10 cat <&5
-    exec 5<&-
-}
-
-# No systemd runs here (PID 1 is not systemd), so the daemon starts as its unit says: its user and group,
-# its umask, its state folder, ExecStart with $ARGS from the options file, only the listening port moved
-# to a free private one.
-monitor_start_as_service() {
-    local user group umask_value state environment_file args exec_line port
-    user=$(unit_value User)
-    group=$(unit_value Group)
-    umask_value=$(unit_value UMask)
-    state=/var/lib/$(unit_value StateDirectory)
-    environment_file=$(unit_value EnvironmentFile)
-    environment_file=${environment_file#-}
-    args=$(environment_value "$environment_file" ARGS)
-    case $args in *--listen\ 127.0.0.1:9528*) ;; *) echo "the options file does not listen on 127.0.0.1:9528: $args" >&2; exit 1 ;; esac
-    for _ in $(seq 50); do
-        port=$((20000 + RANDOM % 40000))
-        (exec 6<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || break
-    done
-    args=${args//127.0.0.1:9528/127.0.0.1:$port}
-    exec_line=$(unit_value ExecStart)
-    local command
-    read -ra command <<<"${exec_line//\$ARGS/$args}"  # systemd splits an unquoted $ARGS at white space
-    command[0]=$(command -v "${command[0]}")  # a name, found on systemd's search path as on ours
-    [ "${command[0]}" = /usr/bin/tempravox-monitor ] || { echo "ExecStart finds ${command[0]}, not the package's" >&2; exit 1; }
-    "${sudo_cmd[@]}" install -d -o "$user" -g "$group" -m "$(unit_value StateDirectoryMode)" "$state"
-    echo "as $user:$group, umask $umask_value: ${command[*]}"
-    (umask "$umask_value" && exec "${sudo_cmd[@]}" setpriv --reuid="$user" --regid="$group" --init-groups \
-        --no-new-privs -- "${command[@]}") >"$work/monitor.log" 2>&1 &
-    monitor_pid=$!
-    monitor_port=$port
-    for _ in $(seq 100); do
-        http_get "$port" /metrics >"$work/metrics" 2>/dev/null && break
-        kill -0 "$monitor_pid" 2>/dev/null || { cat "$work/monitor.log"; echo "tempravox-monitor ended" >&2; exit 1; }
-        sleep 0.1
-    done
-}
-
 monitor_service_check() {
     monitor_start_as_service
     head -n 1 "$work/metrics" | grep -q '^HTTP/1.[01] 200' || { cat "$work/metrics"; echo "/metrics did not answer 200" >&2; exit 1; }
@@ -123,17 +74,9 @@ monitor_service_check() {
 # nothing of the monitor is left but the system user (Debian leaves system users behind).
 monitor_purge() {
     "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get purge -y tempravox-monitor tempravox
-    local left=0 path package
-    while IFS= read -r path; do
-        if [ -e "$path" ] && [ ! -d "$path" ]; then
-            echo "left behind: $path" >&2
-            left=1
-        fi
-    done <"$work/monitor-files"
-    for path in /usr/share/doc/tempravox-monitor /var/lib/tempravox /etc/default/tempravox-monitor \
-        /etc/systemd/system/multi-user.target.wants/tempravox-monitor.service; do
-        [ ! -e "$path" ] && [ ! -L "$path" ] || { echo "left behind: $path" >&2; left=1; }
-    done
+    local left=0 package
+    files_left "$work/monitor-files" /usr/share/doc/tempravox-monitor /var/lib/tempravox \
+        /etc/default/tempravox-monitor /etc/systemd/system/multi-user.target.wants/tempravox-monitor.service || left=1
     for package in tempravox-monitor tempravox; do
         [ -z "$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -v 'not-installed')" ] ||
             { echo "dpkg still knows $package" >&2; left=1; }
@@ -219,15 +162,7 @@ monitor_service_check
 
 step "remove"
 "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get remove -y tempravox
-left=0
-while IFS= read -r path; do
-    if [ -e "$path" ] && [ ! -d "$path" ]; then
-        echo "left behind: $path" >&2
-        left=1
-    fi
-done <"$work/files"
-[ ! -e /usr/share/doc/tempravox ] || { echo "left behind: /usr/share/doc/tempravox" >&2; left=1; }
-[ "$left" -eq 0 ]
+files_left "$work/files" /usr/share/doc/tempravox
 
 step "purge both"
 monitor_purge

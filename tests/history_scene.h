@@ -1,8 +1,7 @@
-// The History scene both History pictures show (tests/qt history_screenshot, tests/win32
-// history_window_smoke): the main window on the screenshots' unit (TVX107C), a week of the demo's story
-// recorded into a store in memory ending at a fixed time, and the History window opened on that week
-// as a click on the status line opens it. The caller binds the main window between making the scene
-// and starting it.
+// The scene the History window's pictures show (tests/qt/history_screenshot and the Win32
+// history_window_smoke): the demo with its recorded week (tools/demo/demo_scene.h) on a virtual clock
+// ending at a fixed time, the window recording TVX107C on into the same store for a minute of the
+// demo running (its units coming and going), so the pictures are the same on every run.
 #pragma once
 
 #include <cstdint>
@@ -10,50 +9,43 @@
 
 #include "app/history_link.h"
 #include "app/main_window.h"
-#include "history/store.h"
-#include "history_window/history_procedures.h"
-#include "screenshot_scene.h"
+#include "app/window_history.h"
 #include "sim/simulated_platform.h"
-#include "tools/demo/recorded_story.h"
+#include "tools/demo/demo_scene.h"
 
-namespace screenshot {
+namespace history_scene {
 
-inline constexpr std::int64_t StoryEndMs = 1798196700000;  // 2026-12-25 11:05:00 UTC
+inline constexpr std::int64_t StoryEndMs = 1798196700000;  // 2026-12-25 11:05:00 UTC, when the demo starts
+inline constexpr int PollMs = 10;
+inline constexpr int RunMs = 60000;
 
-// The unit attached and its week recorded before any window exists.
-struct RecordedUnit {
-    RecordedUnit()
+struct Scene {
+    Scene()
+        : demo(bus, false, true),
+          history(form, ":memory:", "", clock),
+          link(form, history.store(), clock)
     {
-        AttachUnit(bus);
-        demo::RecordStory(store, u"TVX107C", {7, StoryEndMs});
+        demo::RecordStory(history.store(), demo::StorySerial, demo.story(7, StoryEndMs));
     }
-    sim::SimulatedPlatform bus{sim::SimulatedPlatform::ClockMode::Virtual};
-    history::Store store{":memory:"};
-};
 
-struct HistoryScene : RecordedUnit {
-    // Loads and shows the main window and polls it for a second of the virtual clock; `settle` runs
-    // the binding's events after each tick.
-    void start(const std::function<void()>& settle)
+    // A minute of the demo running; `pump` lets the binding draw between ticks.
+    void run(const std::function<void()>& pump)
     {
-        form.raiseLoad();
-        form.Show();
-        for (int ms = 0; ms < 1000; ms += PollMs) {
+        for (int ms = 0; ms < RunMs; ms += PollMs) {
             bus.advance(PollMs);
+            demo.replug(ms);
             form.Timer.expire();
-            settle();
+            if (ms % 500 == 0)
+                pump();
         }
     }
 
-    // The status line's click, then the week.
-    void openWeek()
-    {
-        form.Status.userClick();
-        link.window().Span.ListIndex(static_cast<int>(history_window::SpanChoice::Week));
-    }
-
+    sim::SimulatedPlatform bus{sim::SimulatedPlatform::ClockMode::Virtual};
+    demo::DemoScene demo;
     app::MainWindow form{bus};
-    app::HistoryLink link{form, store, [] { return StoryEndMs; }};
+    history::Clock clock = [this] { return StoryEndMs + static_cast<std::int64_t>(bus.nowMs()); };
+    app::WindowHistory history;
+    app::HistoryLink link;
 };
 
-}  // namespace screenshot
+}  // namespace history_scene

@@ -12,6 +12,7 @@
 #include "ctl/exit_status.h"
 #include "ctl/unit_values.h"
 #include "fleet/fleet.h"
+#include "history/sample_format.h"
 #include "history/store.h"
 #include "history/store_paths.h"
 #include "text/utc_text.h"
@@ -25,17 +26,6 @@ using nlohmann::json;
 
 constexpr const char* Face = "tempravoxctl";
 
-// A CSV field: quoted, with quotes doubled, when it holds a comma, a quote or a line break.
-std::string CsvField(const std::string& text)
-{
-    if (text.find_first_of(",\"\r\n") == std::string::npos)
-        return text;
-    std::string quoted = "\"";
-    for (const char c : text)
-        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
-}
-
 json SummaryJson(const std::string& serial, const history::Summary& s)
 {
     return json{{"serial", serial},
@@ -48,63 +38,22 @@ json SummaryJson(const std::string& serial, const history::Summary& s)
                 {"lastLoss", s.lastLossUtcMs ? json(text::UtcText(*s.lastLossUtcMs)) : json(nullptr)}};
 }
 
+// An event as the history writes it, its serial first; its detail made safe for a terminal.
 json EventJson(const std::string& serial, const history::Event& e)
 {
-    return json{{"serial", serial},
-                {"utc", text::UtcText(e.utcMs)},
-                {"kind", history::EventKindName(e.kind)},
-                {"durationSeconds", static_cast<double>(e.durationMs) / 1000.0},
-                {"count", e.count},
-                {"detail", e.detail},
-                {"face", e.face}};
+    json row{{"serial", serial}};
+    row.update(history::EventJson(e));
+    return row;
 }
-
-// A number with up to `decimals` decimals, as a spreadsheet reads it; empty for no value.
-void AppendNumber(std::string& line, const std::optional<double>& value, int decimals)
-{
-    line += ',';
-    if (!value)
-        return;
-    char text[40];
-    const auto result = std::to_chars(text, text + sizeof text, *value, std::chars_format::fixed, decimals);
-    line.append(text, result.ptr);
-}
-
-void AppendFlag(std::string& line, const std::optional<bool>& value)
-{
-    line += ',';
-    if (value)
-        line += *value ? '1' : '0';
-}
-
-constexpr const char* SampleCsvHeader = "utc,serial,antenna_ok,signal_ok,fix_valid,satellites,cno_dbhz,"
-                                        "drift_ns_per_s,latitude,longitude,altitude_m,output_on,frequency_hz,"
-                                        "low_power,fll\n";
 
 void WriteSamplesCsv(const Context& context, const history::Store& store, const std::u16string& serial,
                      std::int64_t fromMs, std::int64_t toMs)
 {
-    const std::string serialField = CsvField(TerminalText(unit::Utf8(serial)));
+    const std::string serialField = history::CsvField(TerminalText(unit::Utf8(serial)));
     std::string line;
     store.forEachSample(serial, fromMs, toMs, [&](const history::Sample& s) {
         line.clear();
-        line += text::UtcText(s.utcMs);
-        line += ',';
-        line += serialField;
-        AppendFlag(line, s.antennaOk);
-        AppendFlag(line, s.signalOk);
-        AppendFlag(line, s.fixValid);
-        AppendNumber(line, s.satellitesUsed ? std::optional<double>(*s.satellitesUsed) : std::nullopt, 0);
-        AppendNumber(line, s.cnoDbHz, 1);
-        AppendNumber(line, s.driftNsPerS, 3);
-        AppendNumber(line, s.latitudeDeg, 7);
-        AppendNumber(line, s.longitudeDeg, 7);
-        AppendNumber(line, s.altitudeM, 3);
-        AppendFlag(line, s.outputOn);
-        AppendNumber(line, s.frequencyHz, 3);
-        AppendFlag(line, s.lowPower);
-        AppendFlag(line, s.fll);
-        line += '\n';
+        history::AppendSampleCsv(line, s, &serialField);
         context.out.write(line.data(), static_cast<std::streamsize>(line.size()));
         return true;
     });
@@ -195,26 +144,27 @@ int History(const Context& context, const HistoryQuery& query)
                                              "monitor record while a unit is open)");
 
     if (query.csv && !query.events) {
-        context.out << SampleCsvHeader;
+        context.out << history::SampleCsvHeader(true);
         for (const auto& [serial, store] : units)
             WriteSamplesCsv(context, *store, serial, *fromMs, *toMs);
         return ExitOk;
     }
     if (query.events) {
         if (query.csv)
-            context.out << "utc,serial,kind,duration_s,count,detail,face\n";
+            context.out << history::EventCsvHeader(true);
         json all = json::array();
         for (const auto& [serial, store] : units) {
             const std::string shown = TerminalText(unit::Utf8(serial));
+            const std::string serialField = history::CsvField(shown);
             for (const history::Event& e : store->events(serial, *fromMs, *toMs).value_or(std::vector<history::Event>{})) {
                 if (context.json) {
                     all.push_back(EventJson(shown, e));
                 } else if (query.csv) {
-                    char duration[32];
-                    std::snprintf(duration, sizeof duration, "%.3f", static_cast<double>(e.durationMs) / 1000.0);
-                    context.out << text::UtcText(e.utcMs) << ',' << CsvField(shown) << ',' << history::EventKindName(e.kind)
-                                << ',' << duration << ',' << e.count << ',' << CsvField(TerminalText(e.detail)) << ','
-                                << CsvField(e.face) << '\n';
+                    history::Event shownEvent = e;
+                    shownEvent.detail = TerminalText(e.detail);
+                    std::string line;
+                    history::AppendEventCsv(line, shownEvent, &serialField);
+                    context.out << line;
                 } else {
                     context.out << text::UtcText(e.utcMs) << "  " << shown << "  " << history::EventKindName(e.kind);
                     if (e.durationMs > 0)

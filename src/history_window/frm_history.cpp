@@ -1,5 +1,7 @@
 #include "history_window/frm_history.h"
 
+#include <tuple>
+
 namespace history_window {
 
 namespace {
@@ -78,10 +80,10 @@ frmHistory::frmHistory(ui::Form& owner, history::Store& store, history::Clock cl
       SatellitesCaption(*this, row("SatellitesCaption", "Satellites used", 180, SatellitesY + 450, CaptionWidth, 500)),
       Satellites(*this, row("Satellites", "", PlotLeft, SatellitesY, PlotWidth, PlotHeight)),
       SatellitesTicks(*this, "SatellitesTick", 8, ui::Alignment::Right),
-      CnoCaption(*this, row("CnoCaption", "Mean C/N0 (dB-Hz)", 180, CnoY + 450, CaptionWidth, 500)),
+      CnoCaption(*this, row("CnoCaption", "Mean C/N0\n(dB-Hz)", 180, CnoY + 450, CaptionWidth, 500)),
       Cno(*this, row("Cno", "", PlotLeft, CnoY, PlotWidth, PlotHeight)),
       CnoTicks(*this, "CnoTick", 8, ui::Alignment::Right),
-      DriftCaption(*this, row("DriftCaption", "Clock drift (ns/s)", 180, DriftY + 450, CaptionWidth, 500)),
+      DriftCaption(*this, row("DriftCaption", "Clock drift\n(ns/s)", 180, DriftY + 450, CaptionWidth, 500)),
       Drift(*this, row("Drift", "", PlotLeft, DriftY, PlotWidth, PlotHeight)),
       DriftTicks(*this, "DriftTick", 8, ui::Alignment::Right),
       TimeAxis(*this, "TimeTick", 9, ui::Alignment::Center),
@@ -117,15 +119,23 @@ frmHistory::frmHistory(ui::Form& owner, history::Store& store, history::Clock cl
     DriftCaption.LabelFor(Drift);
     EventsCaption.LabelFor(Events);
     Readout.live(true);
-    const std::pair<ui::Shape*, ui::Color> legend[] = {{&LegendLocked, LockedColor},
-                                                       {&LegendLost, SignalLostColor},
-                                                       {&LegendAntenna, AntennaFaultColor},
-                                                       {&LegendAbsent, AbsentColor},
-                                                       {&LegendClipped, Drift.ClipColor()}};
-    for (const auto& [shape, colour] : legend) {
+    // What an assistive tool reads: the swatches by their colour and meaning, the plots and the band by
+    // their quantity (their descriptions say what they show, kept by Redraw).
+    const std::tuple<ui::Shape*, ui::Color, const char*> legend[] = {
+        {&LegendLocked, LockedColor, "Green: locked"},
+        {&LegendLost, SignalLostColor, "Red: signal lost"},
+        {&LegendAntenna, AntennaFaultColor, "Orange: antenna fault"},
+        {&LegendAbsent, AbsentColor, "Grey: unit absent or not recorded"},
+        {&LegendClipped, Drift.ClipColor(), "Black cap: a value beyond the scale"}};
+    for (const auto& [shape, colour, words] : legend) {
         shape->FillColor(colour);
         shape->BorderColor({96, 96, 96});
+        shape->AccessibleName(words);
     }
+    Band.AccessibleName("Status");
+    Satellites.AccessibleName("Satellites used");
+    Cno.AccessibleName("Mean C/N0 (dB-Hz)");
+    Drift.AccessibleName("Clock drift (ns/s)");
     Band.BackColor(AbsentColor);
     Satellites.ForeColor({0, 0, 170});
     Cno.ForeColor({0, 110, 140});

@@ -34,18 +34,22 @@ void ShowSaveFailure(frmHistory& form, const std::string& path)
 void PlaceValueTicks(const ui::Plot& plot, TickLabels& labels, const PlotScale& scale)
 {
     const std::vector<double> ticks = scale.ticks();
+    float lastTop = 1e9f;  // of the label placed last, going up from the lowest value
     for (std::size_t i = 0; i < labels.size(); ++i) {
         ui::Label& label = labels[i];
-        if (i >= ticks.size()) {
+        const int row = i < ticks.size() ? ui::PlotRow(ticks[i], scale.min, scale.max, PlotRows) : 0;
+        // Beside its grid line, but within the plot's height: the next plot's labels are close by.
+        const float top = std::clamp(plot.Top() + TwipsPerPixel * static_cast<float>(1 + row) - TickLabelHeight / 2,
+                                     plot.Top(), plot.Top() + plot.Height() - TickLabelHeight);
+        // A label that would touch the one below it is left out; its grid line stays.
+        if (i >= ticks.size() || top > lastTop - TickLabelHeight) {
             label.Visible(false);
             continue;
         }
-        const int row = ui::PlotRow(ticks[i], scale.min, scale.max, PlotRows);
+        lastTop = top;
         label.Caption(ScaleText(ticks[i]));
         label.Left(plot.Left() - TickLabelWidth - 60);
-        // Beside its grid line, but within the plot's height: the next plot's labels are close by.
-        label.Top(std::clamp(plot.Top() + TwipsPerPixel * static_cast<float>(1 + row) - TickLabelHeight / 2, plot.Top(),
-                             plot.Top() + plot.Height() - TickLabelHeight));
+        label.Top(top);
         label.Width(TickLabelWidth);
         label.Height(TickLabelHeight);
         label.Visible(true);
@@ -94,14 +98,14 @@ void ZoomTo(frmHistory& form, TimeRange range)
     Redraw(form);
 }
 
-// "the last 24 hours", or the stretch zoomed into.
+// "over the last 24 hours", or the stretch zoomed into ("between ... and ...").
 std::string SpanWords(const frmHistory& form, const ColumnLayout& layout)
 {
     if (!form.zoom) {
         switch (ChosenSpan(form)) {
-        case SpanChoice::Hour: return "the last hour";
-        case SpanChoice::All: return "everything kept";
-        default: return "the last " + form.Span.Text();
+        case SpanChoice::Hour: return "over the last hour";
+        case SpanChoice::All: return "over everything kept";
+        default: return "over the last " + form.Span.Text();
         }
     }
     return "between " + UtcText(layout.fromMs) + " and " + UtcText(layout.endMs());
@@ -121,14 +125,7 @@ ColumnLayout ShownLayout(const frmHistory& form)
     return LayOutColumns(ChosenSpan(form), nowMs, firstKeptMs, PlotColumns);
 }
 
-std::string QuantityOf(const frmHistory& form, const ui::Plot& plot)
-{
-    if (&plot == &form.Satellites)
-        return form.SatellitesCaption.Caption();
-    if (&plot == &form.Cno)
-        return form.CnoCaption.Caption();
-    return form.DriftCaption.Caption();
-}
+std::string QuantityOf(const frmHistory&, const ui::Plot& plot) { return plot.AccessibleName(); }
 
 namespace {
 
@@ -190,6 +187,9 @@ void Redraw(frmHistory& form)
     const bool unitShown = !form.serial.empty();
     const ColumnLayout whole = ShownLayout(form);
     const ColumnLayout layout = form.zoom ? LayOutZoom(form.zoom->fromMs, form.zoom->toMs, PlotColumns) : whole;
+    // What the pointer read no longer stands where it was.
+    if (layout.fromMs != form.drawn.fromMs || layout.columnMs != form.drawn.columnMs || form.serial != form.settled.serial)
+        form.Readout.Caption("");
     form.drawn = layout;
     std::vector<history::Column> columns;
     bool regridded = form.zoom.has_value();

@@ -38,7 +38,7 @@ void Form_Unload(frmHistory& form);
 
 // The columns of the whole span chosen, ending now.
 ColumnLayout ShownLayout(const frmHistory& form);
-// The plots' quantities in words, as their captions name them.
+// The plots' quantities in words (their accessible names).
 std::string QuantityOf(const frmHistory& form, const ui::Plot& plot);
 
 }  // namespace history_window

@@ -181,9 +181,10 @@ PlotScale ScaleFor(const std::vector<ui::PlotColumn>& columns, bool fromZero)
         high = robustHigh;
     if (fromZero)
         low = std::min(low, 0.0);
-    // Four steps or so across the values; a flat line gets a step around its value.
+    // Three or four steps across the values, so each tick has room for its label; a flat line gets a
+    // step around its value.
     const double spread = high - low;
-    const double step = NiceStep(spread > 0 ? spread / 4 : std::max(std::abs(high) / 10, 1e-3));
+    const double step = NiceStep(spread > 0 ? spread / 3 : std::max(std::abs(high) / 10, 1e-3));
     PlotScale scale{std::floor(low / step) * step, std::ceil(high / step) * step, step};
     if (scale.max - scale.min < step) {
         scale.min -= fromZero && scale.min >= 0 ? 0 : step;
@@ -396,7 +397,7 @@ std::string PlotDescription(const std::string& quantity, const std::string& span
             high = std::max(high, column.max);
             last = &column;
         }
-    std::string text = quantity + " over " + spanText + ": ";
+    std::string text = quantity + " " + spanText + ": ";
     if (!last)
         text += "nothing recorded";
     else

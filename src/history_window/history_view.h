@@ -101,8 +101,8 @@ std::string ReadoutText(std::int64_t utcMs, const std::string& quantity, double 
 // ("Signal lost 2026.12.25 10:35:00 to 10:37:15"), or that it was locked throughout.
 std::string BandDescription(const std::vector<ui::Color>& columns, const ColumnLayout& layout);
 
-// What an assistive tool reads of a plot: its quantity, span, lowest, highest and last value, and the
-// losses in the span.
+// What an assistive tool reads of a plot: its quantity, span ("over the last 24 hours", "between ...
+// and ..."), lowest, highest and last value, and the losses in the span.
 std::string PlotDescription(const std::string& quantity, const std::string& spanText,
                             const std::vector<ui::PlotColumn>& columns, int losses);
 

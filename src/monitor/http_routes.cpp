@@ -8,6 +8,7 @@
 #include <sstream>
 #include <variant>
 
+#include "history/sample_format.h"
 #include "monitor/metrics_text.h"
 #include "history/receiver_clock.h"
 #include "monitor/request_target.h"
@@ -15,6 +16,7 @@
 #include "stability/report.h"
 #include "unit/navigation.h"
 #include "protocol/input_report.h"
+#include "text/utc_text.h"
 
 namespace monitor {
 
@@ -37,24 +39,30 @@ std::string Dump(const nlohmann::json& value)
 
 std::string Json(const nlohmann::json& value) { return Dump(value) + "\n"; }
 
-std::optional<std::int64_t> UnixSeconds(const std::string& text)
+// A start or end of the span in ms: Unix seconds, or a form tempravoxctl history takes ("24h", "7d",
+// "2026-12-01", "2026-12-01T10:00"), a span back from nowMs.
+std::optional<std::int64_t> SpanEdgeMs(const std::string& text, std::int64_t nowMs)
 {
     std::int64_t value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < 0 || value > MaxUnixSeconds)
+    if (error == std::errc() && end == text.data() + text.size())
+        return value >= 0 && value <= MaxUnixSeconds ? std::optional<std::int64_t>(value * 1000) : std::nullopt;
+    const std::optional<std::int64_t> ms = text::ParseTimeForm(text, nowMs);
+    if (!ms || *ms > MaxUnixSeconds * 1000)
         return std::nullopt;
-    return value;
+    return std::max<std::int64_t>(*ms, 0);
+}
+
+bool AllDigits(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 nlohmann::json EventsJson(const std::vector<history::Event>& events)
 {
     nlohmann::json list = nlohmann::json::array();
     for (const history::Event& e : events)
-        list.push_back({{"time", static_cast<double>(e.utcMs) / 1000.0},
-                        {"event", history::EventKindName(e.kind)},
-                        {"duration_s", static_cast<double>(e.durationMs) / 1000.0},
-                        {"count", e.count},
-                        {"detail", e.detail}});
+        list.push_back(history::EventJson(e));
     return list;
 }
 
@@ -111,42 +119,6 @@ Reply Units(const Snapshot& snapshot)
     return {200, JsonType, Json(units), {}, {}};
 }
 
-std::string CsvNumber(const std::optional<double>& value)
-{
-    if (!value)
-        return {};
-    std::ostringstream out;
-    out.precision(15);
-    out << *value;
-    return out.str();
-}
-
-void CsvRow(const history::Sample& s, std::string& out)
-{
-    out += std::to_string(s.utcMs / 1000) + ',' + (s.locked() ? '1' : '0') + ',' + (s.antennaOk ? '1' : '0') + ',' +
-           (s.signalOk ? '1' : '0') + ',' + (s.fixValid ? '1' : '0') + ',' +
-           (s.satellitesUsed ? std::to_string(*s.satellitesUsed) : "") + ',' + CsvNumber(s.cnoDbHz) + ',' +
-           CsvNumber(s.driftNsPerS) + ',' + (s.outputOn ? std::to_string(*s.outputOn) : "") + ',' +
-           CsvNumber(s.frequencyHz) + '\n';
-}
-
-void JsonRow(const history::Sample& s, std::string& out)
-{
-    nlohmann::json row{{"time", s.utcMs / 1000},  {"locked", s.locked()},   {"antenna_ok", s.antennaOk},
-                       {"signal_ok", s.signalOk}, {"fix_valid", s.fixValid}};
-    if (s.satellitesUsed)
-        row["satellites_used"] = *s.satellitesUsed;
-    if (s.cnoDbHz)
-        row["cno_dbhz"] = *s.cnoDbHz;
-    if (s.driftNsPerS)
-        row["drift_ns_per_s"] = *s.driftNsPerS;
-    if (s.outputOn)
-        row["output_on"] = *s.outputOn;
-    if (s.frequencyHz)
-        row["frequency_hz"] = *s.frequencyHz;
-    out += Dump(row);
-}
-
 // A span of any length, a page of samples at a time: what is held is one page, whatever the span.
 class HistoryStream {
 public:
@@ -162,8 +134,7 @@ public:
     {
         if (!started_) {
             started_ = true;
-            out += csv_ ? "time,locked,antenna_ok,signal_ok,fix_valid,satellites_used,cno_dbhz,drift_ns_per_s,"
-                          "output_on,frequency_hz\n"
+            out += csv_ ? history::SampleCsvHeader()
                         : "{\"serial\":" + Dump(serial_) +
                               ",\"since\":" + std::to_string(nextMs_ / 1000) + ",\"samples\":[";
         } else if (pageDone_) {
@@ -175,11 +146,11 @@ public:
         }
         for (const history::Sample& s : page_) {
             if (csv_) {
-                CsvRow(s, out);
+                history::AppendSampleCsv(out, s);
             } else {
                 if (!firstRow_)
                     out += ',';
-                JsonRow(s, out);
+                out += Dump(history::SampleJson(s));
             }
             firstRow_ = false;
         }
@@ -212,14 +183,16 @@ private:
     std::vector<history::Sample> page_;
 };
 
-// The unit and span a history query names: serial, since and until (Unix seconds; until: no end), and
-// the other parameters `extra` allows; a refusal otherwise.
+// The unit and span a history query names: serial, since and until (Unix seconds or the command line's
+// time forms, relative ones back from the snapshot's time; until: no end), and the other parameters
+// `extra` allows; a refusal otherwise.
 struct SpanQuery {
     std::string serial;
     std::int64_t fromMs = 0, toMs = 0;
 };
 
-std::variant<SpanQuery, Reply> ParseSpan(const RequestTarget& target, std::initializer_list<std::string_view> extra)
+std::variant<SpanQuery, Reply> ParseSpan(const RequestTarget& target, std::initializer_list<std::string_view> extra,
+                                         const Sources& sources)
 {
     for (const auto& [name, value] : target.query)
         if (name != "serial" && name != "since" && name != "until" &&
@@ -232,19 +205,21 @@ std::variant<SpanQuery, Reply> ParseSpan(const RequestTarget& target, std::initi
     const auto serial = target.query.find("serial");
     const auto since = target.query.find("since");
     if (serial == target.query.end() || since == target.query.end())
-        return Text(400, "serial and since (Unix seconds) are needed");
-    const std::optional<std::int64_t> from = UnixSeconds(since->second);
+        return Text(400, "serial and since (Unix seconds, 24h, 7d, 2026-12-01, 2026-12-01T10:00) are needed");
     const auto until = target.query.find("until");
-    const std::optional<std::int64_t> to = until == target.query.end() ? std::optional<std::int64_t>(MaxUnixSeconds)
-                                                                       : UnixSeconds(until->second);
+    const bool relative = !AllDigits(since->second) || (until != target.query.end() && !AllDigits(until->second));
+    const std::int64_t nowMs = relative ? sources.snapshot().takenMs : 0;
+    const std::optional<std::int64_t> from = SpanEdgeMs(since->second, nowMs);
+    const std::optional<std::int64_t> to = until == target.query.end() ? std::optional<std::int64_t>(MaxUnixSeconds * 1000)
+                                                                       : SpanEdgeMs(until->second, nowMs);
     if (!from || !to || *to < *from)
-        return Text(400, "since and until: Unix seconds, since not after until");
-    return SpanQuery{serial->second, *from * 1000, *to * 1000};
+        return Text(400, "since and until: Unix seconds, 24h, 7d, 2026-12-01 or 2026-12-01T10:00; since not after until");
+    return SpanQuery{serial->second, *from, *to};
 }
 
 Reply History(const RequestTarget& target, const Sources& sources)
 {
-    const auto parsed = ParseSpan(target, {"format"});
+    const auto parsed = ParseSpan(target, {"format"}, sources);
     if (const Reply* refusal = std::get_if<Reply>(&parsed))
         return *refusal;
     const SpanQuery& span = std::get<SpanQuery>(parsed);
@@ -262,7 +237,7 @@ Reply History(const RequestTarget& target, const Sources& sources)
 
 Reply Events(const RequestTarget& target, const Sources& sources)
 {
-    const auto parsed = ParseSpan(target, {});
+    const auto parsed = ParseSpan(target, {}, sources);
     if (const Reply* refusal = std::get_if<Reply>(&parsed))
         return *refusal;
     const SpanQuery& span = std::get<SpanQuery>(parsed);
@@ -279,7 +254,7 @@ Reply Events(const RequestTarget& target, const Sources& sources)
 // the phase, never held whole.
 Reply Stability(const RequestTarget& target, const Sources& sources)
 {
-    const auto parsed = ParseSpan(target, {"statistic"});
+    const auto parsed = ParseSpan(target, {"statistic"}, sources);
     if (const Reply* refusal = std::get_if<Reply>(&parsed))
         return *refusal;
     const SpanQuery& span = std::get<SpanQuery>(parsed);
@@ -319,7 +294,7 @@ nlohmann::json RangeJson(const history::MinMeanMax& values)
 
 Reply Columns(const RequestTarget& target, const Sources& sources)
 {
-    const auto parsed = ParseSpan(target, {"width"});
+    const auto parsed = ParseSpan(target, {"width"}, sources);
     if (const Reply* refusal = std::get_if<Reply>(&parsed))
         return *refusal;
     const SpanQuery& span = std::get<SpanQuery>(parsed);

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The window as an assistive tool reads it over AT-SPI.
 
-    accessibility_test.py WINDOW_PROGRAM tree|events
+    accessibility_test.py WINDOW_PROGRAM tree|events|history
 
 Starts a private D-Bus session bus, a virtual X server and the AT-SPI bus on them, runs WINDOW_PROGRAM
 (tests/accessibility/accessible_window) there with Qt's accessibility on, and reads it with pyatspi:
@@ -11,6 +11,10 @@ Starts a private D-Bus session bus, a virtual X server and the AT-SPI bus on the
           frequency box hears no text change while nothing in it changes (ticks, Enter).
   events  what the tool is told when the GPS signal is lost and when the unit is unplugged, and where the
           focus is left.
+  history the History window on a recorded week: each plot a named chart whose description gives its
+          span, lowest, highest and last value and the losses, the status band's stretches, the legend's
+          swatches as plain graphics, the unit and span lists labelled by their captions, the event list
+          a table with its headings, every button reachable by the keyboard, and Zoom in narrowing the span.
 
 Every process it starts is ended before it returns. Exit status 77 (skipped) where pyatspi or
 at-spi2-core is not installed.
@@ -216,7 +220,7 @@ class Checks:
         return 1 if self.failures else 0
 
 
-def find_frame(pyatspi, pid):
+def find_frame(pyatspi, pid, title=WINDOW_TITLE):
     desktop = pyatspi.Registry.getDesktop(0)
     for i in range(desktop.childCount):
         application = desktop.getChildAtIndex(i)
@@ -224,7 +228,7 @@ def find_frame(pyatspi, pid):
             continue
         for j in range(application.childCount):
             window = application.getChildAtIndex(j)
-            if window is not None and window.name == WINDOW_TITLE:
+            if window is not None and window.name == title:
                 return window
     return None
 
@@ -350,8 +354,80 @@ def check_events(pyatspi, frame, window, pump, checks):
     checks.expect(frame.getState().contains(pyatspi.STATE_ACTIVE), "the window stays active")
 
 
+HISTORY_TITLE = "History of TVX107C"
+PLOTS = ("Satellites used", "Mean C/N0 (dB-Hz)", "Clock drift (ns/s)")
+PLOT_DESCRIPTION = re.compile(r"^(.+) (over the last 24 hours|between .+ and .+): lowest (-?[\d.]+), highest (-?[\d.]+), "
+                              r"last (-?[\d.]+); (\d+) signal loss(es)? in the span$")
+LEGEND = ("Green: locked", "Red: signal lost", "Orange: antenna fault", "Grey: unit absent or not recorded",
+          "Black cap: a value beyond the scale")
+
+
+def check_history(pyatspi, frame, window, pump, checks):
+    from gi.repository import Atspi
+
+    window.command("history")
+    history = wait_for(lambda: find_frame(pyatspi, window.process.pid, HISTORY_TITLE), 20, pump)
+    checks.expect(history is not None, "the History window is on the bus, titled %r" % HISTORY_TITLE)
+    if history is None:
+        return
+    nodes = list(walk(history))
+    charts = {node.name: node for node in nodes if node.getRoleName() == "chart"}
+    checks.expect(set(charts) == {"Status"} | set(PLOTS), "a chart for the band and each plot: %r" % sorted(charts))
+    for name in PLOTS:
+        chart = charts.get(name)
+        if chart is None:
+            continue
+        reading = PLOT_DESCRIPTION.match(chart.description)
+        checks.expect(reading and reading.group(1) == name and reading.group(2) == "over the last 24 hours"
+                      and float(reading.group(3)) <= float(reading.group(5)) <= float(reading.group(4)),
+                      "the %s chart says its span, lowest, highest, last value and losses: %r" % (name, chart.description))
+    band = charts.get("Status")
+    checks.expect(band is not None and re.search(r"Signal lost \d{4}\.\d\d\.\d\d \d\d:\d\d:\d\d to ", band.description),
+                  "the band reads as its stretches of trouble: %r" % (band.description if band else None))
+
+    for name in LEGEND:
+        swatches = [node for node in nodes if node.name == name]
+        checks.expect(len(swatches) == 1, "one legend swatch %r" % name)
+        for swatch in swatches:
+            try:
+                swatch.queryValue()
+                adjustable = True
+            except NotImplementedError:
+                adjustable = False
+            checks.expect(not adjustable and swatch.getRoleName() not in ("slider", "spin button", "scroll bar"),
+                          "the swatch %r is a plain %s, no value" % (name, swatch.getRoleName()))
+
+    for caption_name in ("Unit", "Span"):
+        captions = [node for node in nodes if node.getRoleName() == "label" and node.name == caption_name]
+        checks.expect(len(captions) == 1, "one caption %r" % caption_name)
+        for caption in captions:
+            labelled = targets(caption, Atspi.RelationType.LABEL_FOR)
+            checks.expect([node.getRoleName() for node in labelled] == ["combo box"],
+                          "%r labels its list" % caption_name)
+
+    tables = [node for node in nodes if node.getRoleName() in ("table", "tree table")]
+    checks.expect(len(tables) == 1, "the event list is a table: %r" % sorted({node.getRoleName() for node in nodes}))
+    if tables:
+        table = tables[0].queryTable()
+        headings = [table.getColumnHeader(i).name for i in range(table.nColumns)]
+        checks.expect(headings == ["Time (UTC)", "Event", "Duration", "Detail"], "its headings: %r" % headings)
+        checks.expect(table.nRows > 0, "its rows are the events")
+
+    buttons = {node.name: node for node in nodes if node.getRoleName() == "push button"}
+    for name in ("Export CSV...", "Export picture...", "Delete history...", "Zoom in", "Zoom out", "Whole span"):
+        checks.expect(name in buttons and buttons[name].getState().contains(pyatspi.STATE_FOCUSABLE),
+                      "the %r button takes the keyboard focus" % name)
+    if "Zoom in" in buttons and "Satellites used" in charts:
+        buttons["Zoom in"].queryAction().doAction(0)
+        chart = charts["Satellites used"]
+        checks.expect(wait_for(lambda: chart.description.startswith("Satellites used between "), 10, pump),
+                      "Zoom in narrows the span: %r" % chart.description)
+        checks.expect(wait_for(lambda: buttons["Whole span"].getState().contains(pyatspi.STATE_ENABLED), 5, pump),
+                      "Whole span is there to return")
+
+
 def main():
-    if len(sys.argv) != 3 or sys.argv[2] not in ("tree", "events"):
+    if len(sys.argv) != 3 or sys.argv[2] not in ("tree", "events", "history"):
         raise SystemExit(__doc__)
     program, run = sys.argv[1], sys.argv[2]
     session = Session()
@@ -387,7 +463,7 @@ def main():
 
             return 1
         checks = Checks()
-        (check_tree if run == "tree" else check_events)(pyatspi, frame, window, pump, checks)
+        {"tree": check_tree, "events": check_events, "history": check_history}[run](pyatspi, frame, window, pump, checks)
         return checks.finish()
     finally:
         session.close()

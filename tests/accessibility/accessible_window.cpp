@@ -3,6 +3,7 @@
 //
 //   signal-lost   the unit reports no GPS signal
 //   unplug        the unit is unplugged
+//   history       the History window opens (as Ctrl+H opens it) on a recorded week of the unit
 #include <QApplication>
 #include <QSocketNotifier>
 #include <iostream>
@@ -10,9 +11,11 @@
 #include <string>
 #include <unistd.h>
 
+#include "app/history_link.h"
 #include "app/main_window.h"
 #include "sim/simulated_platform.h"
 #include "sim/simulated_receiver.h"
+#include "tools/demo/recorded_story.h"
 #include "ui/qt/qt_binding.h"
 
 int main(int argc, char* argv[])
@@ -27,6 +30,7 @@ int main(int argc, char* argv[])
     sim::SimulatedUnit& unit = bus.attach(description, sim::UnitSettings{});
     unit.setReceiver(std::make_unique<sim::SimulatedReceiver>(107));
 
+    std::unique_ptr<app::HistoryLink> history;
     QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&commands, &QSocketNotifier::activated, [&] {
         char buffer[256];
@@ -40,9 +44,14 @@ int main(int argc, char* argv[])
             unit.statusFlags = sim::StatusAntennaOk;
         if (command.find("unplug") != std::string::npos)
             bus.detach(unit);
+        if (command.find("history") != std::string::npos)
+            history->open();
         std::cout << "done" << std::endl;
     });
 
     app::MainWindow window(bus);
+    history::Store store(":memory:");
+    demo::RecordStory(store, u"TVX107C", {7, history::HostUtcMs()});
+    history = std::make_unique<app::HistoryLink>(window, store, history::HostUtcMs);
     return ui::qt::RunForm(application, window);
 }

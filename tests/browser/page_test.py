@@ -187,7 +187,7 @@ class DemoPage(unittest.TestCase):
         wait_until(lambda: os.path.exists(path), 20, 'the CSV file')
         with open(path, encoding='utf-8') as csv:
             lines = csv.read().splitlines()
-        self.assertTrue(lines[0].startswith('time,'), lines[0])
+        self.assertTrue(lines[0].startswith('utc,unix_s,locked,'), lines[0])
         self.assertGreater(len(lines), 1000)
 
     def test_a_phone_needs_no_sideways_scrolling(self):

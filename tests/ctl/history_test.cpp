@@ -12,6 +12,7 @@
 #include "ctl/history_commands.h"
 #include "ctl_run.h"
 #include "history/recorder.h"
+#include "history/sample_format.h"
 #include "history/store.h"
 #include "gnss/nav_records.h"
 #include "sim/simulated_receiver.h"
@@ -116,10 +117,10 @@ TEST_F(HistoryCommands, RecordThenSummaryEventsAndCsv)
     ASSERT_EQ(csv.status, ctl::ExitOk);
     const auto lines = Lines(csv.out);
     ASSERT_GE(lines.size(), 55u);
-    EXPECT_EQ(lines[0].substr(0, 30), "utc,serial,antenna_ok,signal_o");
+    EXPECT_EQ(lines[0] + '\n', history::SampleCsvHeader(true));
     for (std::size_t i = 1; i < lines.size(); ++i)
-        ASSERT_EQ(std::count(lines[i].begin(), lines[i].end(), ','), 14) << lines[i];
-    EXPECT_EQ(lines[1].substr(0, 30), "2026-12-01T00:00:00.000Z,TVX1,");
+        ASSERT_EQ(std::count(lines[i].begin(), lines[i].end(), ','), 17) << lines[i];
+    EXPECT_EQ(lines[1].substr(0, 45), "TVX1,2026-12-01T00:00:00.000Z,1796083200.000,");
     // The receiver has its fix after its warm-up: satellites, C/N0 and the position are there.
     EXPECT_NE(lines.back().find(",47.3768870,8.5416940,"), std::string::npos) << lines.back();
 }
@@ -186,10 +187,12 @@ TEST_F(HistoryCommands, SetAndResetLeaveTheirEvents)
     ASSERT_EQ(events.status, ctl::ExitOk);
     const auto lines = Lines(events.out);
     ASSERT_EQ(lines.size(), 4u) << events.out;
-    EXPECT_EQ(lines[0], "utc,serial,kind,duration_s,count,detail,face");
-    EXPECT_NE(lines[1].find(",TVX2,setting-changed,0.000,1,output on -> off,tempravoxctl"), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[0], "serial,utc,unix_s,kind,duration_s,count,detail,face");
+    EXPECT_TRUE(lines[1].starts_with("TVX2,2026-12-01T")) << lines[1];
+    EXPECT_NE(lines[1].find(",setting-changed,0.000,1,output on -> off,tempravoxctl"), std::string::npos) << lines[1];
     EXPECT_NE(lines[2].find(",setting-changed,0.000,1,frequency 10000000 -> 10000000.5,"), std::string::npos) << lines[2];
-    EXPECT_NE(lines[3].find(",TVX2,factory-reset,"), std::string::npos) << lines[3];
+    EXPECT_TRUE(lines[3].starts_with("TVX2,")) << lines[3];
+    EXPECT_NE(lines[3].find(",factory-reset,"), std::string::npos) << lines[3];
 }
 
 TEST_F(HistoryCommands, TheSystemStoreIsReadBesideTheUsers)

@@ -156,13 +156,14 @@ int LongestRunWithSatellites(int port, const std::string& serial, std::time_t fr
     std::string line;
     std::getline(lines, line);  // the header
     while (std::getline(lines, line)) {
-        // time,locked,antenna_ok,signal_ok,fix_valid,satellites_used,...
+        // utc,unix_s,locked,antenna_ok,signal_ok,fix_valid,satellites_used,...
         std::istringstream fields(line);
-        std::string time, field;
+        std::string utc, time, field;
+        std::getline(fields, utc, ',');
         std::getline(fields, time, ',');
-        for (int i = 1; i <= 5 && std::getline(fields, field, ','); ++i) {
+        for (int i = 2; i <= 6 && std::getline(fields, field, ','); ++i) {
         }
-        const long long t = std::stoll(time);
+        const long long t = std::stoll(time);  // whole seconds: samples start on them
         run = field.empty() ? 0 : (t == previous + 1 ? run + 1 : 1);
         previous = t;
         longest = std::max(longest, run);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "history/sample_format.h"
 #include "history_window/csv_export.h"
 #include "history_window/frm_history.h"
 #include "history_window/history_procedures.h"
@@ -229,12 +230,11 @@ TEST_F(HistoryWindowTest, TheCsvExportHoldsEverySampleOfTheSpanShown)
     ExportCsv_Click(form);
     EXPECT_EQ(proposed, "tempravox-history-TVX107C-1-hour.csv");
 
-    std::ostringstream expected;
-    expected << CsvHeader << '\n';
+    std::string expected = history::SampleCsvHeader();
     int samples = 0;
     const ColumnLayout layout = ShownLayout(form);
     store.forEachSample(Serial, layout.fromMs, layout.nowMs, [&](const history::Sample& sample) {
-        expected << CsvLine(sample) << '\n';
+        history::AppendSampleCsv(expected, sample);
         ++samples;
         return true;
     });
@@ -244,7 +244,7 @@ TEST_F(HistoryWindowTest, TheCsvExportHoldsEverySampleOfTheSpanShown)
         std::ifstream written(path, std::ios::binary);  // closed before the folder goes: Windows keeps an open file
         text << written.rdbuf();
     }
-    EXPECT_TRUE(text.str() == expected.str()) << "the file differs from the samples kept";
+    EXPECT_TRUE(text.str() == expected) << "the file differs from the samples kept";
     std::filesystem::remove_all(folder);
 
     // A cancelled dialog writes nothing and says nothing.

@@ -101,16 +101,16 @@ TEST_F(Monitor, EachUnitCarriesItsLastEvents)
     for (int plug = 0; plug < 4; ++plug) {
         bus.detach(unit);
         runFor(3000);
-        EXPECT_EQ(lastEvents().back().at("event"), "unit-gone");
+        EXPECT_EQ(lastEvents().back().at("kind"), "unit-gone");
         bus.reattach(unit);
         runFor(3000);
     }
     const nlohmann::json events = lastEvents();
     ASSERT_EQ(events.size(), monitor::RecentEventsPerUnit);
-    EXPECT_EQ(events.back().at("event"), "unit-opened");
-    EXPECT_EQ(events.at(events.size() - 2).at("event"), "unit-gone");
+    EXPECT_EQ(events.back().at("kind"), "unit-opened");
+    EXPECT_EQ(events.at(events.size() - 2).at("kind"), "unit-gone");
     for (std::size_t i = 1; i < events.size(); ++i)
-        EXPECT_LE(events.at(i - 1).at("time"), events.at(i).at("time"));
+        EXPECT_LE(events.at(i - 1).at("unix_s"), events.at(i).at("unix_s"));
 }
 
 // With nothing open the loop sleeps on the bus's hotplug notice alone, and walks the bus again only

@@ -142,8 +142,8 @@ TEST_F(HostileClients, AHistoryOfAnySpanIsStreamedWhole)
     ASSERT_EQ(attack::StatusLine(answer), "HTTP/1.1 200 OK");
     EXPECT_TRUE(Has(answer, "Transfer-Encoding: chunked"));
     std::size_t rows = 0;
-    for (std::size_t at = answer.find("\n" + std::to_string(StartMs / 1000)); at != std::string::npos;
-         at = answer.find(",1,1,", at + 1))
+    // Each second's row: not locked, antenna and signal fine, no fix.
+    for (std::size_t at = answer.find(",0,1,1,0,"); at != std::string::npos; at = answer.find(",0,1,1,0,", at + 1))
         ++rows;
     EXPECT_GE(rows, static_cast<std::size_t>(Seconds) - 2);
     EXPECT_TRUE(answer.ends_with("0\r\n\r\n"));  // the last chunk: the answer is whole

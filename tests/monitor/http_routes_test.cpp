@@ -1,6 +1,7 @@
 // What the HTTP side answers, without sockets: bad requests refused with their status and nothing
 // else, the pages' outside text escaped; and the same over a real connection for what the library
 // itself refuses.
+#include "history/sample_format.h"
 #include "monitor/http_routes.h"
 
 #include <gtest/gtest.h>
@@ -207,7 +208,7 @@ TEST_F(Routes, OutsideTextIsKeptWhole)
     EXPECT_EQ(units.at(0).at("serial"), "<b>&\"'x");
     const auto& last = units.at(0).at("last_events");
     ASSERT_EQ(last.size(), 1u);
-    EXPECT_EQ(last.at(0).at("event"), "signal-lost");
+    EXPECT_EQ(last.at(0).at("kind"), "signal-lost");
     EXPECT_EQ(last.at(0).at("count"), 2);
     EXPECT_EQ(last.at(0).at("detail"), "<i>detail</i>");
 }
@@ -229,7 +230,7 @@ TEST_F(Routes, ColumnsAndEventsOfTheSpanAsked)
     const auto events = nlohmann::json::parse(handle("GET", "/api/events?serial=S&since=5&until=9").body);
     EXPECT_EQ(history.asked.size(), 1u) << "events are not samples";
     ASSERT_EQ(events.size(), 1u);
-    EXPECT_EQ(events.at(0).at("time"), 5);
+    EXPECT_EQ(events.at(0).at("unix_s"), 5.0);
 
     const monitor::Reply noStore = monitor::HandleRequest({"GET", "/api/columns?serial=S&since=0&until=10&width=1", 0},
                                                           {[] { return Hostile(); }, nullptr});
@@ -243,14 +244,47 @@ TEST_F(Routes, HistoryAsJsonAndCsvWithTheSpanAsked)
     ASSERT_EQ(history.asked.at(0), "<b> x 100000 200000");
     const auto parsed = nlohmann::json::parse(json.body);
     EXPECT_EQ(parsed.at("samples").size(), 3u);
-    EXPECT_EQ(parsed.at("samples").at(0).at("time"), 100);
+    EXPECT_EQ(parsed.at("samples").at(0).at("unix_s"), 100.0);
+    EXPECT_EQ(parsed.at("samples").at(0).at("utc"), "1970-01-01T00:01:40.000Z");
     EXPECT_EQ(parsed.at("events").at(0).at("detail"), "a \"quoted\" detail");
 
     const monitor::Reply csv = handle("GET", "/api/history?serial=S&since=100&format=csv");
     ASSERT_EQ(csv.status, 200);
     EXPECT_EQ(csv.contentType, "text/csv; charset=utf-8");
-    EXPECT_TRUE(csv.body.starts_with("time,locked,"));
-    EXPECT_TRUE(Has(csv.body, "\n100,1,1,1,1,9,41.5,120,1,10000000\n"));
+    EXPECT_TRUE(csv.body.starts_with(history::SampleCsvHeader()));
+    EXPECT_TRUE(Has(csv.body, "\n1970-01-01T00:01:40.000Z,100.000,1,1,1,1,9,41.5,,120.000,,,,1,10000000.000,,\n"))
+        << csv.body;
+}
+
+// The span takes the forms tempravoxctl history takes, a span back from the snapshot's time among them.
+TEST_F(Routes, HistoryTakesTheCommandLinesTimeForms)
+{
+    constexpr std::int64_t TakenMs = 1709164790000;  // the snapshot's
+    const struct {
+        const char* query;
+        const char* asked;  // from and to in ms; empty: refused with 400
+    } cases[] = {
+        {"since=24h&until=1h", "S 1709078390000 1709161190000"},
+        {"since=2024-02-28&until=2024-02-28T12:00", "S 1709078400000 1709121600000"},
+        {"since=1709078400&until=2024-02-29T00:00:30", "S 1709078400000 1709164830000"},
+        {"since=7x", ""},
+        {"since=1h&until=24h", ""},
+        {"since=2024-02-28T25:00", ""},
+    };
+    static_assert(TakenMs - 24 * 3600000LL == 1709078390000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.query);
+        history.asked.clear();
+        const monitor::Reply reply = handle("GET", std::string("/api/history?serial=S&") + c.query);
+        if (*c.asked == '\0') {
+            EXPECT_EQ(reply.status, 400);
+            EXPECT_TRUE(history.asked.empty());
+        } else {
+            EXPECT_EQ(reply.status, 200);
+            ASSERT_FALSE(history.asked.empty());
+            EXPECT_EQ(history.asked.front(), c.asked);
+        }
+    }
 }
 
 TEST_F(Routes, HistoryThatCannotBeReadIs503NeverAnEmpty200)

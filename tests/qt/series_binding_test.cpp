@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTableWidget>
 
 #include "qt_test_support.h"
 #include "ui/qt/qt_binding.h"
@@ -65,12 +65,12 @@ TEST_F(SeriesBindingTest, ABandShowsOneColourPerColumnSoASingleColumnShows)
 TEST_F(SeriesBindingTest, AListShowsItsRowsUnderItsHeadingsAsPlainText)
 {
     series_scene::FillList(form);
-    auto* tree = binding.window().findChild<QTreeWidget*>("list");
-    ASSERT_EQ(tree->topLevelItemCount(), 2);
-    EXPECT_EQ(tree->headerItem()->text(1), "Detail");
-    EXPECT_EQ(tree->topLevelItem(0)->text(1), "<b>bold?</b>");
+    auto* table = binding.window().findChild<QTableWidget*>("list");
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(table->horizontalHeaderItem(1)->text(), "Detail");
+    EXPECT_EQ(table->item(0, 1)->text(), "<b>bold?</b>");
     form.list.rows({{"12:00", "only"}});
-    EXPECT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(table->rowCount(), 1);
 }
 
 TEST_F(SeriesBindingTest, AnOwnedWindowShowsThroughItsOwnersBindingAndAnswersItsShortcut)

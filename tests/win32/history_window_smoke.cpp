@@ -1,8 +1,10 @@
-// history_window_smoke SCREENSHOT.bmp: the main window on the simulated unit of window_screenshot, a
-// recorded week of it in a temporary store, and the History window opened as a click on the status
-// line opens it. Checks that the History window is a second top-level window owned by the main one,
-// with the form's client area, that it writes itself as a picture (SCREENSHOT.bmp) and that closing it
-// hides it, leaves the main window running and lets Ctrl+H open it again. Exit status 0 when all of it held.
+// history_window_smoke SCREENSHOT.bmp: the demo with its recorded week after a minute of it running (see
+// tests/history_scene.h), and the History window opened as a click on the status line opens it. Checks
+// that the History window is a second top-level window owned by the main one, with the form's client
+// area, that it writes itself as a picture (SCREENSHOT.bmp on 24 hours, SCREENSHOT-7-days.bmp, and
+// SCREENSHOT-zoomed.bmp zoomed on the week's antenna fault as a click on its row zooms) and that closing
+// it hides it, leaves the main window running and lets Ctrl+H open it again. Exit status 0 when all of
+// it held.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -43,13 +45,15 @@ int main(int argc, char* argv[])
         return 2;
     }
     SetProcessDPIAware();
-    screenshot::HistoryScene scene;
+    history_scene::Scene scene;
     app::MainWindow& form = scene.form;
     ui::win32::Binding binding(form);
-    scene.start([&form] { form.runtime().DoEvents(); });
+    form.raiseLoad();
+    form.Show();
+    scene.run([&form] { form.runtime().DoEvents(); });
     history_window::frmHistory& history = scene.link.window();
     bool ok = Check(VisibleWindow(history.Caption()) == nullptr, "the History window is open before the click");
-    scene.openWeek();
+    form.Status.userClick();
     Settle(form);
 
     const HWND window = VisibleWindow(history.Caption());
@@ -67,14 +71,30 @@ int main(int argc, char* argv[])
                 "the History window's client area is not the form's");
 
     ok &= Check(history.PictureExtension == "bmp", "the picture is not named a BMP");
-    if (Check(history.SavePicture(argv[1]), "the History window could not be written as a picture")) {
-        std::ifstream picture(argv[1], std::ios::binary);
+    const std::string first = argv[1];
+    const std::string stem = first.size() > 4 ? first.substr(0, first.size() - 4) : first;
+    const auto photograph = [&](const std::string& path) {
+        if (!Check(history.SavePicture(path), "the History window could not be written as a picture"))
+            return false;
+        std::ifstream picture(path, std::ios::binary);
         char magic[2] = {};
         picture.read(magic, 2);
-        ok &= Check(magic[0] == 'B' && magic[1] == 'M', "the picture written is no BMP");
-        std::printf("history_window_smoke: %ld x %ld written to %s\n", client.right, client.bottom, argv[1]);
-    } else
-        ok = false;
+        std::printf("history_window_smoke: %ld x %ld written to %s\n", client.right, client.bottom, path.c_str());
+        return Check(magic[0] == 'B' && magic[1] == 'M', "the picture written is no BMP");
+    };
+    ok &= photograph(first);
+    history.Span.ListIndex(static_cast<int>(history_window::SpanChoice::Week));
+    Settle(form);
+    ok &= photograph(stem + "-7-days.bmp");
+    const auto fault = std::find_if(history.shownEvents.begin(), history.shownEvents.end(),
+                                    [](const auto& e) { return e.kind == history::EventKind::AntennaFault; });
+    ok &= Check(fault != history.shownEvents.end(), "no antenna fault in the week");
+    if (fault != history.shownEvents.end()) {
+        history.Events.userChoose(static_cast<int>(fault - history.shownEvents.begin()));
+        Settle(form);
+        ok &= Check(history.zoom.has_value(), "choosing the event did not zoom");
+        ok &= photograph(stem + "-zoomed.bmp");
+    }
 
     // The close box hides it after Unload; the main window goes on, and Ctrl+H in it opens it again.
     PostMessageW(window, WM_CLOSE, 0, 0);

@@ -34,6 +34,8 @@ RecordedStory DemoScene::story(int days, std::int64_t endMs) const
     // The live oscillator wanders a few ns/s a second within 40 of its centre; a minute of it stays
     // within 20 or so.
     story.driftWanderNsPerS = 20;
+    // At its centre at the story's end, where the live oscillator starts.
+    story.driftPhaseRad = -DriftRadiansPerHour * 24.0 * days;
     story.frequencyHz = frequencyHz_;
     return story;
 }

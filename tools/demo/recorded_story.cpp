@@ -41,7 +41,6 @@ constexpr std::int64_t LastLossSeconds = 12;
 // The receiver's clock: a drift that wanders slowly around its centre (RecordedStory), a bias that is
 // its integral plus a few ns of noise, and the receiver stepping its clock by 1 ms whenever the bias
 // leaves +-0.5 ms (it starts near the edge, so the story has a step every few hours).
-constexpr double DriftRadiansPerHour = 0.4;
 constexpr double BiasStartNs = 480'000;
 constexpr double ClockStepNs = 1'000'000;
 
@@ -57,15 +56,17 @@ double BiasNoiseNs(std::int64_t secondIndex)
 
 double DriftNsPerS(const RecordedStory& story, double hours)
 {
-    return story.driftCentreNsPerS + story.driftWanderNsPerS * std::sin(DriftRadiansPerHour * hours);
+    return story.driftCentreNsPerS + story.driftWanderNsPerS * std::sin(DriftRadiansPerHour * hours + story.driftPhaseRad);
 }
 
 std::int32_t ClockBiasNs(const RecordedStory& story, double hours, std::int64_t secondIndex)
 {
     // The integral of DriftNsPerS over the seconds since the start.
+    const double phase = story.driftPhaseRad;
     const double integral =
         story.driftCentreNsPerS * static_cast<double>(secondIndex) +
-        story.driftWanderNsPerS * 3600.0 / DriftRadiansPerHour * (1 - std::cos(DriftRadiansPerHour * hours));
+        story.driftWanderNsPerS * 3600.0 / DriftRadiansPerHour *
+            (std::cos(phase) - std::cos(DriftRadiansPerHour * hours + phase));
     const double raw = BiasStartNs + integral + BiasNoiseNs(secondIndex);
     const double stepped = raw - ClockStepNs * std::floor((raw + ClockStepNs / 2) / ClockStepNs);
     return static_cast<std::int32_t>(std::lround(stepped));

@@ -11,6 +11,10 @@
 
 namespace demo {
 
+// The drift wanders as driftCentreNsPerS + driftWanderNsPerS sin(DriftRadiansPerHour h + driftPhaseRad),
+// h hours from the start.
+inline constexpr double DriftRadiansPerHour = 0.4;
+
 struct RecordedStory {
     int days = 7;
     std::int64_t endMs = 0;  // host UTC in ms of the last second recorded
@@ -19,6 +23,7 @@ struct RecordedStory {
     // receiver has its fix.
     double driftCentreNsPerS = 0;
     double driftWanderNsPerS = 3;
+    double driftPhaseRad = 0;  // of the wander at the story's start
     std::uint32_t frequencyHz = 25000000;
 };
 

@@ -64,7 +64,7 @@ function fillCard(card, unit) {
   setText(card.fields.state, text);
   for (const [key, , value] of Rows) setText(card.fields[key], value(unit));
   const events = unit.last_events.slice().reverse();
-  const texts = events.map((e) => `${utcText(e.time)} ${eventText(e)}${e.detail ? `: ${e.detail}` : ''}`);
+  const texts = events.map((e) => `${utcText(e.unix_s)} ${eventText(e)}${e.detail ? `: ${e.detail}` : ''}`);
   if (texts.length === 0) texts.push('none since the monitor started');
   const list = card.fields.events;
   if (Array.from(list.children, (li) => li.textContent).join('\n') !== texts.join('\n'))

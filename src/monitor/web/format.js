@@ -41,7 +41,7 @@ export function numberText(value, digits) {
 
 // "signal-lost" -> "signal lost"; a folded event says how many it holds.
 export function eventText(event) {
-  let text = event.event.replace(/-/g, ' ');
+  let text = event.kind.replace(/-/g, ' ');
   if (event.count > 1) text += ` (${event.count} times)`;
   return text;
 }

@@ -135,7 +135,7 @@ function summaryText(columns, events, spanText) {
     recorded += c.locked_s + c.signal_lost_s + c.antenna_fault_s;
   }
   if (recorded === 0) return `Nothing recorded in the last ${spanText}.`;
-  const losses = events.filter((e) => e.event === 'signal-lost').reduce((n, e) => n + e.count, 0);
+  const losses = events.filter((e) => e.kind === 'signal-lost').reduce((n, e) => n + e.count, 0);
   const percent = (100 * locked / recorded).toFixed(2);
   return `Locked ${percent} % of the ${durationText(recorded)} recorded in the last ${spanText}; ` +
     `${losses} ${losses === 1 ? 'signal loss' : 'signal losses'}.`;
@@ -144,7 +144,7 @@ function summaryText(columns, events, spanText) {
 function showEvents(events) {
   const rows = events.slice().reverse().map((e) => {
     const row = element('tr');
-    row.append(element('td', '', utcText(e.time)), element('td', '', eventText(e)),
+    row.append(element('td', '', utcText(e.unix_s)), element('td', '', eventText(e)),
       element('td', '', e.duration_s > 0 ? durationText(e.duration_s) : ''), element('td', 'detail', e.detail));
     return row;
   });

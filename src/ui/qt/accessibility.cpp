@@ -8,6 +8,7 @@
 #include "ui/qt/control_widgets.h"
 #include "ui/qt/form_window.h"
 #include "ui/qt/model_text.h"
+#include "ui/qt/series_widgets.h"
 
 namespace ui::qt {
 
@@ -176,6 +177,12 @@ public:
     explicit PictureInterface(QWidget* picture) : QAccessibleWidget(picture, QAccessible::Graphic) {}
 };
 
+// A plot or a status band: a chart with no children, whose description says what is drawn.
+class SeriesInterface : public QAccessibleWidget {
+public:
+    explicit SeriesInterface(QWidget* series) : QAccessibleWidget(series, QAccessible::Chart) {}
+};
+
 QAccessibleInterface* InterfaceFor(const QString&, QObject* object)
 {
     if (auto* window = qobject_cast<FormWindow*>(object))
@@ -184,8 +191,14 @@ QAccessibleInterface* InterfaceFor(const QString&, QObject* object)
         return new LabelInterface(label);
     if (auto* chart = qobject_cast<PictureBoxWidget*>(object))
         return new ChartInterface(chart);
-    if (auto* bar = qobject_cast<ShapeWidget*>(object))
-        return new BarInterface(bar);
+    if (auto* bar = qobject_cast<ShapeWidget*>(object)) {
+        // A bar of a chart stands for a value; any other shape (a legend's swatch) is a graphic.
+        if (bar->parentWidget() && qobject_cast<PictureBoxWidget*>(bar->parentWidget()->parentWidget()))
+            return new BarInterface(bar);
+        return new PictureInterface(bar);
+    }
+    if (qobject_cast<PlotWidget*>(object) || qobject_cast<StatusBandWidget*>(object))
+        return new SeriesInterface(static_cast<QWidget*>(object));
     if (auto* picture = qobject_cast<ImageWidget*>(object))
         return new PictureInterface(picture);
     return nullptr;

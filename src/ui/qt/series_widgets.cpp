@@ -154,27 +154,32 @@ void StatusBandWidget::paintEvent(QPaintEvent*)
     }
 }
 
-ListViewWidget::ListViewWidget(ListView& list, QWidget* parent) : QTreeWidget(parent), list_(list)
+// A table, so assistive tools read it as one with its headings; drawn as a plain report list.
+ListViewWidget::ListViewWidget(ListView& list, QWidget* parent) : QTableWidget(parent), list_(list)
 {
-    setRootIsDecorated(false);
-    setUniformRowHeights(true);
+    setShowGrid(false);
+    setWordWrap(false);
+    setTabKeyNavigation(false);  // Tab leaves the list, as it leaves any other control
+    setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setAllColumnsShowFocus(true);
-    header()->setStretchLastSection(true);
-    connect(this, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem* item, int) { list_.userChoose(indexOfTopLevelItem(item)); });
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 2);
+    horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setHighlightSections(false);
+    connect(this, &QTableWidget::cellClicked, this, [this](int row, int) { list_.userChoose(row); });
 }
 
 // Enter or Space on the current row chooses it, as a click does.
 void ListViewWidget::keyPressEvent(QKeyEvent* event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) &&
-        currentItem() != nullptr) {
-        list_.userChoose(indexOfTopLevelItem(currentItem()));
+        currentRow() >= 0) {
+        list_.userChoose(currentRow());
         return;
     }
-    QTreeWidget::keyPressEvent(event);
+    QTableWidget::keyPressEvent(event);
 }
 
 // Cells are set as item text, which Qt never reads as markup.
@@ -188,23 +193,25 @@ void ListViewWidget::mirror()
         for (const ListColumn& column : headings)
             labels << ToQString(column.heading);
         setColumnCount(static_cast<int>(headings.size()));
-        setHeaderLabels(labels);
+        setHorizontalHeaderLabels(labels);
         for (int i = 0; i < static_cast<int>(headings.size()); ++i)
             setColumnWidth(i, Pixels(headings[static_cast<std::size_t>(i)].width));
     }
     if (rowsShown_ == list_.rowsVersion())
         return;
     rowsShown_ = list_.rowsVersion();
-    clear();
-    QList<QTreeWidgetItem*> items;
-    items.reserve(static_cast<qsizetype>(list_.rows().size()));
-    for (const ListView::Row& row : list_.rows()) {
-        QStringList cells;
-        for (const std::string& cell : row)
-            cells << ToQString(cell);
-        items << new QTreeWidgetItem(cells);
+    const auto& rows = list_.rows();
+    setRowCount(static_cast<int>(rows.size()));
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        const ListView::Row& row = rows[static_cast<std::size_t>(r)];
+        for (int c = 0; c < columnCount(); ++c) {
+            const QString text = c < static_cast<int>(row.size()) ? ToQString(row[static_cast<std::size_t>(c)]) : QString();
+            if (QTableWidgetItem* cell = item(r, c))
+                cell->setText(text);
+            else
+                setItem(r, c, new QTableWidgetItem(text));
+        }
     }
-    addTopLevelItems(items);
 }
 
 }  // namespace ui::qt

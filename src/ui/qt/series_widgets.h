@@ -2,7 +2,7 @@
 // the report-view list. Each mirrors its control as the widgets in control_widgets.h do.
 #pragma once
 
-#include <QTreeWidget>
+#include <QTableWidget>
 #include <QWidget>
 #include <cstdint>
 
@@ -49,7 +49,7 @@ private:
     StatusBand& band_;
 };
 
-class ListViewWidget : public QTreeWidget {
+class ListViewWidget : public QTableWidget {
     Q_OBJECT
 public:
     ListViewWidget(ListView& list, QWidget* parent);
