@@ -15,7 +15,7 @@ use=${1:-run}
 run=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev libgl-dev libhidapi-dev libsystemd-dev libudev-dev libcli11-dev nlohmann-json3-dev
-    libsqlite3-dev libcpp-httplib-dev libmicrohttpd-dev
+    libsqlite3-dev libcpp-httplib-dev libmicrohttpd-dev libgnutls28-dev libcrypt-dev libyaml-cpp-dev
     # Qt's CMake package looks for it (for Qt6::GuiPrivate, which nothing here uses) and says "Could
     # NOT find XKB" at every configure without it.
     libxkbcommon-dev
@@ -32,7 +32,7 @@ package=(
 # (mingw-w64, GoogleTest's sources, Wine, NSIS); the web console's browser test (headless chromium driven
 # by chromium-driver from python3-selenium).
 test=(
-    git tcl libgtest-dev libgmock-dev libbenchmark-dev
+    git tcl libgtest-dev libgmock-dev libbenchmark-dev openssl
     locales dbus-daemon dbus-bin python3-dbusmock python3-pyatspi at-spi2-core
     libcap2 libedit2 libgnutls30 libnettle8 libseccomp2
     clang libclang-rt-14-dev llvm

@@ -4,7 +4,8 @@
 #      resident memory at the end and its peak (VmRSS, VmHWM);
 #   2. the program itself with no unit attached: wake-ups (voluntary context switches of all its threads
 #      per second, /proc/PID/task/*/status) and CPU;
-#   3. eight simulated units: /metrics scraped 20 times a second, latency median, 99th percentile, maximum.
+#   3. eight simulated units: /metrics scraped 20 times a second, latency median, 99th percentile, maximum;
+#   4. the same while 16 slow clients are held (http_attack hold: a request head a byte every 2 s each).
 # The simulated units' receivers run inside the measured process: their work is counted in 1.
 #   bench/monitor/run.sh [SECONDS (default 60)] [SETTLE (default 10)]
 # BUILD=dir measures an existing build there instead of building build-bench (Release).
@@ -16,7 +17,7 @@ build=${BUILD:-build-bench}
 if [ -z "${BUILD:-}" ]; then
     cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTEMPRAVOX_BUILD_BENCH=ON -DTEMPRAVOX_BUILD_TESTS=OFF \
         -DTEMPRAVOX_BUILD_GUI=OFF >/dev/null
-    cmake --build build-bench --target tempravox-monitor monitor_on_sim scrape_latency
+    cmake --build build-bench --target tempravox-monitor monitor_on_sim scrape_latency http_attack
 fi
 work=$(mktemp -d)
 pid=
@@ -66,3 +67,9 @@ pid=$!
 sleep "$settle"
 printf '%-16s ' "eight-units"
 "$build/bench/monitor/scrape_latency" "$port" 20 "$seconds"
+printf '%-16s ' "eight-units-held"
+"$build/bench/monitor/http_attack" hold "$port" "$((seconds + 2))" &
+holder=$!
+sleep 1
+"$build/bench/monitor/scrape_latency" "$port" 20 "$seconds"
+wait "$holder"

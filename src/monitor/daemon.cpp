@@ -42,7 +42,7 @@ Daemon::Daemon(const Options& options, platform::Platform& os, Journal& journal,
               if (timeFeed_)
                   timeFeed_->onSolution(solution, arrivedUs);
           }),
-      server_(Sources{[this] { return snapshot(); }, reader_.get()})
+      server_(Sources{[this] { return snapshot(); }, reader_.get()}, options.web)
 {
     publish(nowUs_() / 1000);
 }
@@ -59,10 +59,17 @@ bool Daemon::start(std::string& error)
     return true;
 }
 
-std::string Daemon::listening() const
+std::string Daemon::url() const
 {
     const bool v6 = options_.listen.host.find(':') != std::string::npos;
-    return (v6 ? "[" + options_.listen.host + "]" : options_.listen.host) + ":" + std::to_string(server_.port());
+    return std::string(options_.web.tls ? "https://" : "http://") +
+           (v6 ? "[" + options_.listen.host + "]" : options_.listen.host) + ":" + std::to_string(server_.port());
+}
+
+std::string Daemon::listening() const
+{
+    return url() + (options_.web.users.empty() ? "" : " with passwords") +
+           (IsLoopback(options_.listen) || options_.secured ? "" : " (insecure: other hosts reach it without TLS and a password)");
 }
 
 std::string Daemon::storeText() const { return options_.store.empty() ? std::string("off") : options_.store; }
@@ -185,7 +192,7 @@ int RunDaemon(const Options& options, platform::Platform& os, Journal& journal, 
                  << " found" << std::endl;
     }
     if (hooks.serving)
-        hooks.serving(daemon.listening());
+        hooks.serving(daemon.url());
     for (bool first = true; !stopRequested(); first = false) {
         if (!first)
             next = daemon.step();

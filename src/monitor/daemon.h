@@ -35,7 +35,8 @@ public:
     // Starts the HTTP server; false (`error`, also said in the journal) when it cannot listen.
     bool start(std::string& error);
     std::uint16_t port() const { return server_.port(); }
-    std::string listening() const;  // "127.0.0.1:9528", "[::1]:9528"
+    std::string url() const;  // "http://127.0.0.1:9528", "https://[::1]:9528"
+    std::string listening() const;  // the URL, and whether passwords are asked or it is insecure
     std::string storeText() const;  // its path, or "off"
     // One round: the units read, the snapshot published, the textfile written when due. Returns what
     // to wait for before the next.
@@ -66,10 +67,10 @@ private:
     std::map<std::string, std::string> lastHealth_;  // by serial ("" the store): "state: reason"
 };
 
-// What a program around the loop (the demo) does at its edges: told the address once serving, called
+// What a program around the loop (the demo) does at its edges: told the URL once serving, called
 // after every round, and the loop never sleeping longer than maxPauseMs.
 struct LoopHooks {
-    std::function<void(const std::string& listening)> serving;
+    std::function<void(const std::string& url)> serving;
     std::function<void()> afterRound;
     std::uint32_t maxPauseMs = fleet::NextRound::NoLimit;
 };

@@ -3,10 +3,12 @@
 #include <microhttpd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstring>
 
 #include "monitor/listen_socket.h"
+#include "monitor/password_check.h"
 #include "monitor/request_deadlines.h"
 
 namespace monitor {
@@ -16,10 +18,15 @@ namespace {
 // What MHD hands the stream a piece at a time.
 constexpr std::size_t StreamBlockBytes = 16 * 1024;
 
+constexpr const char* PlainText = "text/plain; charset=utf-8";
+
 // One request, from its request line (the raw target, which MHD otherwise gives only decoded) to its end.
 struct RequestState {
+    enum class Phase { New, Checking, Answered };
     std::string target;
-    bool answered = false;
+    bool body = false;  // one announced
+    Phase phase = Phase::New;
+    std::atomic<PasswordCheck::Verdict> verdict{PasswordCheck::Verdict::Refused};  // of the check, once resumed
 };
 
 struct StreamState {
@@ -84,6 +91,9 @@ MHD_Result CountFraming(void* cls, MHD_ValueKind, const char* key, const char* v
 
 struct HttpServer::Impl {
     Sources sources;
+    WebConfig web;
+    std::unique_ptr<PasswordCheck> passwords;  // with basic_auth_users
+    std::string priorities;
     MHD_Daemon* daemon = nullptr;
     RequestDeadlines deadlines{std::chrono::seconds(RequestSeconds)};
 
@@ -122,31 +132,86 @@ struct HttpServer::Impl {
         auto* state = static_cast<RequestState*>(*context);
         if (!state)
             return MHD_NO;
-        if (state->answered) {
+        switch (state->phase) {
+        case RequestState::Phase::Answered:
             *uploadSize = 0;  // a body announced is never read: the connection closes after the answer
             return MHD_YES;
+        case RequestState::Phase::Checking:
+            switch (state->verdict.load()) {
+            case PasswordCheck::Verdict::Passed: return impl->answer(connection, *state, method);
+            case PasswordCheck::Verdict::Refused: return impl->refuse(connection, *state, 401, "a user and password are needed\n");
+            case PasswordCheck::Verdict::TooMany:
+                return impl->refuse(connection, *state, 429, "too many attempts at once: try again later\n");
+            }
+            return MHD_NO;
+        case RequestState::Phase::New: break;
         }
-        state->answered = true;
         impl->deadlines.forget(connection);
         Framing framing;
         MHD_get_connection_values(connection, MHD_HEADER_KIND, CountFraming, &framing);
-        Reply reply;
-        bool close = framing.chunked || !framing.zeroLength;
-        try {
-            if (framing.contentLengths > 1 || (framing.chunked && framing.contentLengths > 0)) {
-                reply = {400, "text/plain; charset=utf-8", "the body's length is said more than once\n", {}, {}};
-                close = true;
-            } else {
-                const std::size_t bodyLength = framing.chunked || !framing.zeroLength ? 1 : 0;
-                reply = HandleRequest({method, state->target, bodyLength}, impl->sources);
-            }
-        } catch (const std::exception&) {
-            reply = {500, "text/plain; charset=utf-8", "internal error\n", {}, {}};
+        state->body = framing.chunked || !framing.zeroLength;
+        if (framing.contentLengths > 1 || (framing.chunked && framing.contentLengths > 0))
+            return impl->refuse(connection, *state, 400, "the body's length is said more than once\n");
+        if (impl->web.tls && impl->web.tls->clientAuth != ClientAuth::None) {
+            const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_GNUTLS_SESSION);
+            const PeerCertificate peer = ClientCertificate(info ? info->tls_session : nullptr);
+            if (peer == PeerCertificate::Refused ||
+                (peer == PeerCertificate::None && impl->web.tls->clientAuth == ClientAuth::RequireAndVerify))
+                return impl->refuse(connection, *state, 403, "a client certificate signed by a trusted authority is needed\n");
         }
-        return Queue(connection, std::move(reply), close);
+        if (!impl->passwords)
+            return impl->answer(connection, *state, method);
+        char* password = nullptr;
+        char* user = MHD_basic_auth_get_username_password(connection, &password);
+        const std::string name = user ? user : "", secret = password ? password : "";
+        if (password) {
+            std::memset(password, 0, secret.size());
+            MHD_free(password);
+        }
+        if (user)
+            MHD_free(user);
+        if (!user)  // asked without a password: no attempt, no delay
+            return impl->refuse(connection, *state, 401, "a user and password are needed\n");
+        if (impl->passwords->known(name, secret))
+            return impl->answer(connection, *state, method);
+        // Suspended before the check is handed over, so that its end never comes before the suspension.
+        state->phase = RequestState::Phase::Checking;
+        MHD_suspend_connection(connection);
+        impl->passwords->check(ClientOf(connection), name, secret, [state, connection](PasswordCheck::Verdict verdict) {
+            state->verdict = verdict;
+            MHD_resume_connection(connection);
+        });
+        return MHD_YES;
     }
 
-    static MHD_Result Queue(MHD_Connection* connection, Reply reply, bool close)
+    static std::string ClientOf(MHD_Connection* connection)
+    {
+        const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+        return info ? ClientAddressText(info->client_addr) : std::string();
+    }
+
+    MHD_Result answer(MHD_Connection* connection, RequestState& state, const char* method)
+    {
+        state.phase = RequestState::Phase::Answered;
+        Reply reply;
+        try {
+            reply = HandleRequest({method, state.target, state.body ? std::size_t(1) : 0}, sources);
+        } catch (const std::exception&) {
+            reply = {500, PlainText, "internal error\n", {}, {}};
+        }
+        return queue(connection, std::move(reply), state.body);
+    }
+
+    MHD_Result refuse(MHD_Connection* connection, RequestState& state, int status, const char* why)
+    {
+        state.phase = RequestState::Phase::Answered;
+        Reply reply{status, PlainText, why, {}, {}};
+        if (status == 401)
+            reply.headers.emplace_back("WWW-Authenticate", "Basic realm=\"tempravox-monitor\", charset=\"UTF-8\"");
+        return queue(connection, std::move(reply), status == 400 || state.body);
+    }
+
+    MHD_Result queue(MHD_Connection* connection, Reply reply, bool close)
     {
         MHD_Response* response = nullptr;
         if (reply.stream) {
@@ -161,7 +226,11 @@ struct HttpServer::Impl {
         if (!response)
             return MHD_NO;
         MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.contentType.c_str());
+        // The configuration's headers win over a route's of the same name.
         for (const auto& [name, value] : reply.headers)
+            if (std::none_of(web.headers.begin(), web.headers.end(), [&](const auto& h) { return SameName(h.first.c_str(), name.c_str()); }))
+                MHD_add_response_header(response, name.c_str(), value.c_str());
+        for (const auto& [name, value] : web.headers)
             MHD_add_response_header(response, name.c_str(), value.c_str());
         if (close)
             MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
@@ -171,7 +240,24 @@ struct HttpServer::Impl {
     }
 };
 
-HttpServer::HttpServer(Sources sources) : impl_(std::make_unique<Impl>()) { impl_->sources = std::move(sources); }
+HttpServer::HttpServer(Sources sources, WebConfig web) : impl_(std::make_unique<Impl>())
+{
+    impl_->sources = std::move(sources);
+    impl_->web = std::move(web);
+    if (!impl_->web.users.empty())
+        impl_->passwords = std::make_unique<PasswordCheck>(impl_->web.users);
+    if (impl_->web.tls) {
+        // GnuTLS's defaults from the least version up.
+        static constexpr const char* Versions[] = {"TLS1.3", "TLS1.2", "TLS1.1", "TLS1.0"};
+        const std::string& least = impl_->web.tls->minVersion;
+        impl_->priorities = "NORMAL:-VERS-ALL";
+        for (const char* version : Versions) {
+            impl_->priorities += std::string(":+VERS-") + version;
+            if (least == std::string("TLS") + version[3] + version[5])
+                break;
+        }
+    }
+}
 
 HttpServer::~HttpServer() { stop(); }
 
@@ -183,8 +269,18 @@ bool HttpServer::start(const ListenAddress& address, std::string& error)
     Impl* impl = impl_.get();
     // One thread for every connection, on the system's best poll (epoll on Linux); connections suspended
     // while a password is checked elsewhere.
+    const std::optional<TlsSettings>& tls = impl->web.tls;
+    const MHD_OptionItem tlsOptions[] = {
+        {tls ? MHD_OPTION_HTTPS_MEM_CERT : MHD_OPTION_END, 0, tls ? const_cast<char*>(tls->certificatePem.c_str()) : nullptr},
+        {MHD_OPTION_HTTPS_MEM_KEY, 0, tls ? const_cast<char*>(tls->keyPem.c_str()) : nullptr},
+        {MHD_OPTION_HTTPS_PRIORITIES, 0, const_cast<char*>(impl->priorities.c_str())},
+        {tls && !tls->clientCaPem.empty() ? MHD_OPTION_HTTPS_MEM_TRUST : MHD_OPTION_END, 0,
+         tls ? const_cast<char*>(tls->clientCaPem.c_str()) : nullptr},
+        {MHD_OPTION_END, 0, nullptr},
+    };
     impl->daemon = MHD_start_daemon(
-        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_AUTO, 0, nullptr, nullptr, &Impl::OnRequest, impl,
+        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_AUTO | MHD_ALLOW_SUSPEND_RESUME | (tls ? MHD_USE_TLS : 0), 0,
+        nullptr, nullptr, &Impl::OnRequest, impl,
         MHD_OPTION_LISTEN_SOCKET, static_cast<MHD_socket>(socket->handle),
         MHD_OPTION_CONNECTION_LIMIT, MaxConnections,
         MHD_OPTION_CONNECTION_TIMEOUT, IdleSeconds,
@@ -192,11 +288,12 @@ bool HttpServer::start(const ListenAddress& address, std::string& error)
         MHD_OPTION_URI_LOG_CALLBACK, &Impl::OnRequestLine, impl,
         MHD_OPTION_NOTIFY_CONNECTION, &Impl::OnConnection, impl,
         MHD_OPTION_NOTIFY_COMPLETED, &Impl::OnCompleted, impl,
+        MHD_OPTION_ARRAY, tlsOptions,
         MHD_OPTION_END);
     if (!impl->daemon) {
         CloseSocket(socket->handle);
         error = "cannot serve on " + address.host + ":" + std::to_string(socket->port) +
-                ": the HTTP library would not start";
+                (tls ? ": the TLS certificate, key or client authorities were refused" : ": the HTTP library would not start");
         return false;
     }
     port_ = socket->port;
@@ -205,6 +302,9 @@ bool HttpServer::start(const ListenAddress& address, std::string& error)
 
 void HttpServer::stop()
 {
+    // No connection may stay suspended in a password check once the server stops.
+    if (impl_->passwords)
+        impl_->passwords->stop();
     if (impl_->daemon)
         MHD_stop_daemon(impl_->daemon);
     impl_->daemon = nullptr;

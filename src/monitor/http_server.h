@@ -2,7 +2,8 @@
 // HandleRequest. A client cannot hold it: a connection idle for IdleSeconds is closed, one whose headers
 // are not in within RequestSeconds is cut, each has a fixed memory pool (its headers must fit), and at
 // most MaxConnections are served at once. Bound before it serves, so that a port in use is an error at
-// start, not later.
+// start, not later. With a web configuration: TLS, basic authentication (password_check) and its
+// headers on every answer.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include "monitor/http_routes.h"
 #include "monitor/listen_address.h"
+#include "monitor/web_config.h"
 
 namespace monitor {
 
@@ -23,7 +25,7 @@ inline constexpr std::size_t ConnectionMemoryBytes = 24 * 1024;
 
 class HttpServer {
 public:
-    explicit HttpServer(Sources sources);
+    HttpServer(Sources sources, WebConfig web);
     ~HttpServer();  // stops
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;

@@ -8,6 +8,8 @@
 
 #include "monitor/listen_address.h"
 
+struct sockaddr;
+
 namespace monitor {
 
 struct ListenSocket {
@@ -18,6 +20,8 @@ struct ListenSocket {
 // Bound and listening; nothing (and `error`: "cannot listen on HOST:PORT: WHY") when it cannot be.
 std::optional<ListenSocket> OpenListenSocket(const ListenAddress& address, std::string& error);
 void CloseSocket(std::intptr_t handle);
+// A client's address as text ("192.0.2.7", "2001:db8::7"): whose failed passwords slow whom.
+std::string ClientAddressText(const sockaddr* address);
 // Both directions ended, the handle left open for its owner to close: its poll sees the end.
 void ShutdownSocket(std::intptr_t handle);
 

@@ -48,6 +48,16 @@ std::optional<ListenSocket> OpenListenSocket(const ListenAddress& address, std::
     return ListenSocket{fd, port};
 }
 
+std::string ClientAddressText(const sockaddr* address)
+{
+    char text[INET6_ADDRSTRLEN] = "";
+    if (address->sa_family == AF_INET)
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text, sizeof text);
+    else if (address->sa_family == AF_INET6)
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text, sizeof text);
+    return text;
+}
+
 void CloseSocket(std::intptr_t handle) { close(static_cast<int>(handle)); }
 
 void ShutdownSocket(std::intptr_t handle) { shutdown(static_cast<int>(handle), SHUT_RDWR); }

@@ -65,6 +65,16 @@ std::optional<ListenSocket> OpenListenSocket(const ListenAddress& address, std::
     return ListenSocket{static_cast<std::intptr_t>(s), port};
 }
 
+std::string ClientAddressText(const sockaddr* address)
+{
+    char text[INET6_ADDRSTRLEN] = "";
+    if (address->sa_family == AF_INET)
+        inet_ntop(AF_INET, const_cast<in_addr*>(&reinterpret_cast<const sockaddr_in*>(address)->sin_addr), text, sizeof text);
+    else if (address->sa_family == AF_INET6)
+        inet_ntop(AF_INET6, const_cast<in6_addr*>(&reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr), text, sizeof text);
+    return text;
+}
+
 void CloseSocket(std::intptr_t handle) { closesocket(static_cast<SOCKET>(handle)); }
 
 void ShutdownSocket(std::intptr_t handle) { shutdown(static_cast<SOCKET>(handle), SD_BOTH); }

@@ -51,6 +51,14 @@ std::variant<Options, int> ParseOptions(const std::vector<std::string>& args, st
         ->excludes(chronyOption)
         ->excludes("--on-event");
 
+    std::string webConfig;
+    app.add_option("--web-config", webConfig,
+                   "TLS and passwords: a file in the exporter web configuration format (see tempravox-monitor(8))")
+        ->type_name("FILE");
+    bool insecure = false;
+    app.add_flag("--insecure-listen", insecure,
+                 "Serve plain HTTP without passwords on an address other hosts reach (a trusted network only)");
+
     if (const auto exit = cli::Parse(app, args, out, err))
         return *exit;
     const auto usage = [&err](const std::string& message) {
@@ -63,6 +71,18 @@ std::variant<Options, int> ParseOptions(const std::vector<std::string>& args, st
     options.listen = *address;
     if (options.demo && listenOption->count() == 0)
         options.listen.port = 0;
+    if (!webConfig.empty()) {
+        std::string error;
+        std::optional<WebConfig> web = LoadWebConfig(webConfig, error);
+        if (!web)
+            return usage(error);
+        options.web = std::move(*web);
+    }
+    options.secured = options.web.tls && !options.web.users.empty();
+    if (!IsLoopback(options.listen) && !options.secured && !insecure)
+        return usage("--listen " + listen + " can be reached from other hosts: add --web-config FILE with " +
+                     (options.web.tls ? "basic_auth_users" : options.web.users.empty() ? "tls_server_config and basic_auth_users" : "tls_server_config") +
+                     ", or --insecure-listen on a trusted network");
     if (!arguments.empty() && program.empty())
         return usage("--on-event-arg needs --on-event");
     if (!program.empty() && !CanRunPrograms())

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "monitor/listen_address.h"
+#include "monitor/web_config.h"
 
 namespace monitor {
 
@@ -27,6 +28,8 @@ struct Options {
     // --demo: simulated units and a history of their own in a temporary folder, instead of the machine's
     // units and the system's store.
     bool demo = false;
+    WebConfig web;  // from --web-config
+    bool secured = false;  // TLS and passwords both: the address may be reachable from elsewhere
 };
 
 // The options, or the exit status when the program ends here (--help, --version, a mistake).

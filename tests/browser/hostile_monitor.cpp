@@ -40,7 +40,7 @@ int main(int argc, char** argv)
     }
     StandardError journal;
     monitor::LoopHooks hooks;
-    hooks.serving = [](const std::string& listening) { std::cout << "http://" << listening << "/" << std::endl; };
+    hooks.serving = [](const std::string& url) { std::cout << url << "/" << std::endl; };
     return monitor::RunDaemon(options, bus, journal, [] {
         return std::chrono::duration_cast<std::chrono::microseconds>(
                    std::chrono::system_clock::now().time_since_epoch())

@@ -100,10 +100,10 @@ inline std::string Get(std::string_view target, std::string_view headers = {})
 inline std::string StatusLine(const std::string& answer) { return answer.substr(0, answer.find("\r\n")); }
 
 // Connections held open: silent ones, or slow ones sending a request's head a byte every `period` on a
-// thread of their own, never finishing it.
+// thread of their own, never finishing it, and connecting again when the server cuts one.
 class HeldClients {
 public:
-    HeldClients(std::uint16_t port, int count, std::optional<Clock::duration> period) : period_(period)
+    HeldClients(std::uint16_t port, int count, std::optional<Clock::duration> period) : port_(port), period_(period)
     {
         for (int i = 0; i < count; ++i)
             if (const int fd = Connect(port); fd >= 0)
@@ -127,14 +127,23 @@ private:
     void drip()
     {
         static constexpr std::string_view Head = "GET /metrics HTTP/1.1\r\nHost: attack\r\nX-Slow: ";
-        for (std::size_t at = 0; !stop_; ++at) {
-            const char byte = at < Head.size() ? Head[at] : 'a';
-            for (const int fd : fds_)
-                (void)send(fd, &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        std::vector<std::size_t> at(fds_.size(), 0);
+        while (!stop_) {
+            for (std::size_t i = 0; i < fds_.size(); ++i) {
+                const char byte = at[i] < Head.size() ? Head[at[i]] : 'a';
+                if (send(fds_[i], &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT) == 1) {
+                    ++at[i];
+                } else if (const int fd = Connect(port_); fd >= 0) {
+                    close(fds_[i]);
+                    fds_[i] = fd;
+                    at[i] = 0;
+                }
+            }
             for (auto until = Clock::now() + *period_; !stop_ && Clock::now() < until;)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
+    std::uint16_t port_;
     std::optional<Clock::duration> period_;
     std::vector<int> fds_;
     std::atomic<bool> stop_{false};
@@ -202,7 +211,7 @@ public:
         err_ = pipe[0];
         startLine = readLine(std::chrono::seconds(20));
         std::smatch m;
-        if (std::regex_search(startLine, m, std::regex("listening on [^ ]*:([0-9]+),")))
+        if (std::regex_search(startLine, m, std::regex("listening on [^ ]*:([0-9]+)[ ,]")))
             port = static_cast<std::uint16_t>(std::stoi(m[1]));
     }
     ~MonitorProcess()

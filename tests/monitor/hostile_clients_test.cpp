@@ -153,7 +153,7 @@ TEST_F(HostileClients, StartLineAndFatalErrorsSayWhatAndWhy)
 {
     const auto first = start();
     EXPECT_TRUE(std::regex_search(first->startLine,
-                                  std::regex("^tempravox-monitor [^ ]+.*: listening on 127\\.0\\.0\\.1:[0-9]+, store .*"
+                                  std::regex("^tempravox-monitor [^ ]+.*: listening on http://127\\.0\\.0\\.1:[0-9]+, store .*"
                                              "history\\.sqlite, 0 units found$")))
         << first->startLine;
     const std::string taken = "127.0.0.1:" + std::to_string(first->port);

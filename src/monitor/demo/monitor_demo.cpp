@@ -88,8 +88,8 @@ int RunDemo(const monitor::Options& given, const std::function<bool()>& stopRequ
     TerminalJournal journal;
     std::int64_t nextChangeMs = NowUs() / 1000 + UnplugEveryMs - UnpluggedForMs;
     monitor::LoopHooks hooks;
-    hooks.serving = [](const std::string& listening) {
-        std::cout << "The demo's page: http://" << listening << "/ (simulated units; Ctrl+C ends it)" << std::endl;
+    hooks.serving = [](const std::string& url) {
+        std::cout << "The demo's page: " << url << "/ (simulated units; Ctrl+C ends it)" << std::endl;
     };
     hooks.afterRound = [&] {
         const std::int64_t nowMs = NowUs() / 1000;
