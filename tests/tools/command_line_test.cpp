@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "private_temp_dir.h"
 #include "cli/command_line.h"
 #include "cli/usage_error.h"
 
@@ -32,7 +33,7 @@ std::string readText(const std::string& path)
 
 ProgramRun runProgram(const std::string& program, const std::string& arguments)
 {
-    const std::string stem = testing::TempDir() + "command-line." + std::to_string(::getpid());
+    const std::string stem = PrivateTempDir::path() + "command-line";
     const std::string command = "'" + program + "' " + arguments + " >'" + stem + ".out' 2>'" + stem + ".err' </dev/null";
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(stem + ".out"), readText(stem + ".err")};

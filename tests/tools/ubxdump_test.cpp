@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "private_temp_dir.h"
 #include "sim/simulated_receiver.h"
 #include "tools/ubxdump/json_line.h"
 #include "tools/ubxdump/solution_dump.h"
@@ -33,7 +34,7 @@ struct ProgramRun {
 ProgramRun ubxdump(const std::string& arguments)
 {
     // CTest runs the cases in parallel processes: each keeps its own output files.
-    const std::string stem = testing::TempDir() + "ubxdump." + std::to_string(::getpid());
+    const std::string stem = PrivateTempDir::path() + "ubxdump";
     const std::string out = stem + ".out";
     const std::string err = stem + ".err";
     const std::string command = std::string("'") + UBXDUMP_PROGRAM + "' " + arguments + " >'" + out + "' 2>'" + err + "'";
@@ -91,7 +92,7 @@ TEST_P(Captures, AHostileLengthInFrontHidesNoFrame)
 {
     // A NAV-PVT header claiming 32767 payload bytes.
     const std::string capture = readText(CaptureDir + "/" + GetParam() + ".ubx");
-    const std::string path = testing::TempDir() + "hostile." + std::to_string(::getpid()) + ".ubx";
+    const std::string path = PrivateTempDir::path() + "hostile.ubx";
     std::ofstream(path, std::ios::binary) << std::string("\xB5\x62\x01\x07\xFF\x7F", 6) << capture;
     const ProgramRun run = ubxdump("--window-view '" + path + "'");
     std::remove(path.c_str());
@@ -127,7 +128,7 @@ TEST(Ubxdump, InputWithoutAFrameSaysSoAndExitsThree)
         state = state * 1103515245 + 12345;
         c = static_cast<char>(state >> 24);
     }
-    const std::string path = testing::TempDir() + "noframe." + std::to_string(::getpid());
+    const std::string path = PrivateTempDir::path() + "noframe";
     const std::pair<const char*, std::string> inputs[] = {
         {"empty", ""}, {"text", "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n"},
         {"noise", noise}, {"a frame's start and no more", "\xB5\x62\x01\x07"}};
@@ -162,7 +163,7 @@ TEST(Ubxdump, UnwritableOutputIsExitOneWithTheReason)
         const char* reason;
     };
     const std::string capture = "'" + CaptureDir + "/gpsd-ublox-neo-m8n.ubx'";
-    const std::string err = testing::TempDir() + "ubxdump." + std::to_string(::getpid()) + ".err";
+    const std::string err = PrivateTempDir::path() + "ubxdump.err";
     for (const Case& c : {Case{">/dev/full", "No space left on device"}, Case{">&-", "Bad file descriptor"}}) {
         SCOPED_TRACE(c.redirect);
         const std::string command =
