@@ -67,52 +67,59 @@ int Context::fail(int status, const std::string& message) const
     return status;
 }
 
-int Run(const std::vector<std::string>& args, platform::Platform& os, std::ostream& out, std::ostream& err,
-        const Environment& environment)
-{
+namespace {
+
+// What the command line asked: the subcommand given and the values of its options.
+struct CommandLine {
     CLI::App app;
-    cli::Describe(app, "tempravoxctl",
-                  "Lists, checks, sets and watches KSQ-5528 Tempravox units from a terminal, a script or a\n"
-                  "monitoring system. See tempravoxctl(1) for the exit statuses and the JSON fields.");
-    app.require_subcommand(0, 1);
-    Context context{os, out, err, environment};
+    bool* json = nullptr;  // the Context's
     std::optional<std::string> serial;
-    const auto addSerial = [&serial](CLI::App* command) {
+    std::uint64_t count = 0;
+    Settings settings;
+    bool confirmed = false;
+    HistoryQuery history;
+    StabilityQuery stability;
+    CLI::App* list = nullptr;
+    CLI::App* status = nullptr;
+    CLI::App* watch = nullptr;
+    CLI::App* set = nullptr;
+    CLI::App* reset = nullptr;
+    CLI::App* doctor = nullptr;
+    CLI::App* metrics = nullptr;
+    CLI::App* historyCommand = nullptr;
+    CLI::App* record = nullptr;
+    CLI::App* stabilityCommand = nullptr;
+
+    void addSerial(CLI::App* command)
+    {
         command->add_option_function<std::string>(
-            "--serial", [&serial](const std::string& s) { serial = s; },
+            "--serial", [this](const std::string& s) { serial = s; },
             "The unit's serial number; needed when several are attached")
             ->type_name("SERIAL");
-    };
-    const auto addJson = [&context](CLI::App* command, const char* what) {
-        command->add_flag("--json", context.json, what);
-    };
+    }
+    void addJson(CLI::App* command, const char* what) { command->add_flag("--json", *json, what); }
+};
 
-    CLI::App* list = app.add_subcommand("list", "Every attached unit: serial number, firmware and access");
-    addJson(list, "One JSON array of units");
+// A whole number of solutions, 0 or more: digits alone, and no more than the count holds (beyond it
+// the parser would take its largest).
+CLI::Validator CountValidator()
+{
+    return CLI::Validator(
+        [](const std::string& text) {
+            std::uint64_t value = 0;
+            const char* end = text.data() + text.size();
+            const auto [stop, error] = std::from_chars(text.data(), end, value);
+            const bool whole = !text.empty() && error == std::errc() && stop == end;
+            return whole ? std::string() : "'" + text + "': use a whole number, 0 or more";
+        },
+        "N");
+}
 
-    CLI::App* status = app.add_subcommand("status", "A unit's identity, firmware and configuration");
-    addSerial(status);
-    addJson(status, "One JSON object");
-
-    std::uint64_t count = 0;
-    CLI::App* watch = app.add_subcommand("watch", "One line per navigation solution, until Ctrl-C");
-    addSerial(watch);
-    watch->add_option("--count", count, "Stop after this many solutions (0: never)")
-        ->check(CLI::Validator(
-            [](const std::string& text) {
-                // Digits alone, and no more than the count holds (beyond it the parser would take its largest).
-                std::uint64_t value = 0;
-                const char* end = text.data() + text.size();
-                const auto [stop, error] = std::from_chars(text.data(), end, value);
-                const bool whole = !text.empty() && error == std::errc() && stop == end;
-                return whole ? std::string() : "'" + text + "': use a whole number, 0 or more";
-            },
-            "N"));
-    addJson(watch, "One JSON object per line (JSON Lines)");
-
-    Settings settings;
-    CLI::App* set = app.add_subcommand("set", "Change settings, each checked before anything is sent");
-    addSerial(set);
+void DescribeSet(CommandLine& line)
+{
+    Settings& settings = line.settings;
+    CLI::App* set = line.set = line.app.add_subcommand("set", "Change settings, each checked before anything is sent");
+    line.addSerial(set);
     set->add_option_function<std::string>(
            "--frequency", [&settings](const std::string& text) { settings.frequencyHz = FrequencyArgument(text); },
            "Output frequency: " + FrequencyLimits())
@@ -140,21 +147,43 @@ int Run(const std::vector<std::string>& args, platform::Platform& os, std::ostre
            },
            "Receiver dynamic model: stationary, portable or airborne (any case)")
         ->type_name("NAME");
-    addJson(set, "The status afterwards as one JSON object");
+    line.addJson(set, "The status afterwards as one JSON object");
+}
 
-    bool confirmed = false;
-    CLI::App* reset = app.add_subcommand("reset", "Factory defaults; without --yes only says what it would do");
-    addSerial(reset);
-    reset->add_flag("--yes", confirmed, "Do it");
-    addJson(reset, "The status afterwards as one JSON object");
+// list, status, watch, set, reset, doctor and metrics: the commands on the units themselves.
+void DescribeUnitCommands(CommandLine& line)
+{
+    line.list = line.app.add_subcommand("list", "Every attached unit: serial number, firmware and access");
+    line.addJson(line.list, "One JSON array of units");
 
-    CLI::App* doctor = app.add_subcommand("doctor", "Why a unit is or is not reachable, and how to fix it");
-    addJson(doctor, "One JSON object");
+    line.status = line.app.add_subcommand("status", "A unit's identity, firmware and configuration");
+    line.addSerial(line.status);
+    line.addJson(line.status, "One JSON object");
 
-    CLI::App* metrics = app.add_subcommand("metrics", "Every unit's state in the Prometheus text format");
+    line.watch = line.app.add_subcommand("watch", "One line per navigation solution, until Ctrl-C");
+    line.addSerial(line.watch);
+    line.watch->add_option("--count", line.count, "Stop after this many solutions (0: never)")->check(CountValidator());
+    line.addJson(line.watch, "One JSON object per line (JSON Lines)");
 
-    HistoryQuery query;
-    CLI::App* history = app.add_subcommand("history", "What the units did: a summary, the events or the samples of a span");
+    DescribeSet(line);
+
+    line.reset = line.app.add_subcommand("reset", "Factory defaults; without --yes only says what it would do");
+    line.addSerial(line.reset);
+    line.reset->add_flag("--yes", line.confirmed, "Do it");
+    line.addJson(line.reset, "The status afterwards as one JSON object");
+
+    line.doctor = line.app.add_subcommand("doctor", "Why a unit is or is not reachable, and how to fix it");
+    line.addJson(line.doctor, "One JSON object");
+
+    line.metrics = line.app.add_subcommand("metrics", "Every unit's state in the Prometheus text format");
+}
+
+// history and record: what the history store kept, and recording into it.
+void DescribeHistory(CommandLine& line)
+{
+    HistoryQuery& query = line.history;
+    CLI::App* history = line.historyCommand =
+        line.app.add_subcommand("history", "What the units did: a summary, the events or the samples of a span");
     history->add_option_function<std::string>(
         "--serial", [&query](const std::string& s) { query.serial = s; }, "The unit's serial number; every unit without");
     history->add_option("--since", query.since, "Start: 24h, 7d, 90m back from now, or a UTC date 2026-12-01[T10:00]")
@@ -166,75 +195,98 @@ int Run(const std::vector<std::string>& args, platform::Platform& os, std::ostre
     history->add_flag("--csv", query.csv, "The samples (with --events, the events) as CSV");
     AddChoice<bool>(*history, "--recording", query.recording, {{"off", false}, {"on", true}},
                     "Switch recording on, or off (deletes what was kept)");
-    addJson(history, "One JSON array");
-    CLI::App* record = app.add_subcommand("record", "Record every attached unit into the history, until Ctrl-C");
+    line.addJson(history, "One JSON array");
+    line.record = line.app.add_subcommand("record", "Record every attached unit into the history, until Ctrl-C");
+}
 
-    StabilityQuery stabilityQuery;
-    CLI::App* stability = app.add_subcommand(
+void DescribeStability(CommandLine& line)
+{
+    StabilityQuery& query = line.stability;
+    CLI::App* stability = line.stabilityCommand = line.app.add_subcommand(
         "stability", "ADEV and its family of a unit's receiver clock (from the history) or of a counter's log");
     stability->add_option_function<std::string>(
-        "--serial", [&stabilityQuery](const std::string& s) { stabilityQuery.serial = s; },
+        "--serial", [&query](const std::string& s) { query.serial = s; },
         "The unit's serial number; needed when several were recorded")
         ->type_name("SERIAL");
-    stability->add_option("--since", stabilityQuery.since, "Start, as for history (24h without)")->type_name("WHEN");
+    stability->add_option("--since", query.since, "Start, as for history (24h without)")->type_name("WHEN");
     stability->add_option_function<std::string>(
-                  "--until", [&stabilityQuery](const std::string& s) { stabilityQuery.until = s; },
-                  "End, as --since; now without")
+                  "--until", [&query](const std::string& s) { query.until = s; }, "End, as --since; now without")
         ->type_name("WHEN");
-    stability->add_flag("--drift", stabilityQuery.drift, "The receiver's clock drift (frequency) in place of its bias (phase)");
+    stability->add_flag("--drift", query.drift, "The receiver's clock drift (frequency) in place of its bias (phase)");
     stability->add_option_function<std::string>(
-                  "--input", [&stabilityQuery](const std::string& s) { stabilityQuery.input = s; },
+                  "--input", [&query](const std::string& s) { query.input = s; },
                   "A counter's log, one value a line (- for standard input)")
         ->type_name("FILE");
-    stability->add_flag("--phase", stabilityQuery.phase, "The values are phase (time error) in seconds");
-    stability->add_flag("--frequency", stabilityQuery.frequency, "The values are fractional frequency (with --nominal: hertz)");
-    stability->add_flag("--timestamps", stabilityQuery.timestamps, "The values are event timestamps in seconds");
+    stability->add_flag("--phase", query.phase, "The values are phase (time error) in seconds");
+    stability->add_flag("--frequency", query.frequency, "The values are fractional frequency (with --nominal: hertz)");
+    stability->add_flag("--timestamps", query.timestamps, "The values are event timestamps in seconds");
     stability->add_option_function<std::string>(
-                  "--nominal", [&stabilityQuery](const std::string& s) { stabilityQuery.nominal = s; },
+                  "--nominal", [&query](const std::string& s) { query.nominal = s; },
                   "The nominal frequency the hertz of --frequency are against")
         ->type_name("HZ");
-    stability->add_option("--tau0", stabilityQuery.tau0, "The interval between values, seconds (1 without)")->type_name("S");
-    stability->add_option("--column", stabilityQuery.column, "The column the values are in (1 without)")
+    stability->add_option("--tau0", query.tau0, "The interval between values, seconds (1 without)")->type_name("S");
+    stability->add_option("--column", query.column, "The column the values are in (1 without)")
         ->type_name("N")
         ->check(CLI::Range(1, 1000));
-    stability->add_option("--statistic", stabilityQuery.statistic,
-                          "adev, oadev (without), mdev, tdev, hdev, ohdev, totdev, mtie or tierms")
+    stability->add_option("--statistic", query.statistic, "adev, oadev (without), mdev, tdev, hdev, ohdev, totdev, mtie or tierms")
         ->type_name("NAME");
-    stability->add_option("--taus", stabilityQuery.taus, "octave (without), decade, all, or taus in seconds: 1,10,100")
+    stability->add_option("--taus", query.taus, "octave (without), decade, all, or taus in seconds: 1,10,100")
         ->type_name("SET");
-    stability->add_flag("--csv", stabilityQuery.csv, "The rows as CSV");
-    addJson(stability, "One JSON object");
+    stability->add_flag("--csv", query.csv, "The rows as CSV");
+    line.addJson(stability, "One JSON object");
+}
 
-    if (const auto exit = cli::Parse(app, args, out, err))
-        return *exit;
-
-    if (app.get_subcommands().empty())
-        return context.fail(ExitUsage, "a subcommand is needed: " + cli::SubcommandList(app) + " (see tempravoxctl --help)");
-    if (list->parsed())
+// The subcommand parsed: those that need no open unit first, then the unit's.
+int Dispatch(const CommandLine& line, const Context& context)
+{
+    if (line.app.get_subcommands().empty())
+        return context.fail(ExitUsage, "a subcommand is needed: " + cli::SubcommandList(line.app) +
+                                           " (see tempravoxctl --help)");
+    if (line.list->parsed())
         return List(context);
-    if (doctor->parsed())
+    if (line.doctor->parsed())
         return Doctor(context);
-    if (metrics->parsed())
+    if (line.metrics->parsed())
         return Metrics(context);
-    if (history->parsed())
-        return History(context, query);
-    if (record->parsed())
+    if (line.historyCommand->parsed())
+        return History(context, line.history);
+    if (line.record->parsed())
         return Record(context);
-    if (stability->parsed())
-        return Stability(context, stabilityQuery);
-    if (set->parsed() && !settings.any())
+    if (line.stabilityCommand->parsed())
+        return Stability(context, line.stability);
+    if (line.set->parsed() && !line.settings.any())
         return context.fail(ExitUsage, "set: nothing to set (see tempravoxctl set --help)");
 
-    unit::UnitSession session(os);
-    if (const auto failed = OpenUnit(context, serial, session))
+    unit::UnitSession session(context.os);
+    if (const auto failed = OpenUnit(context, line.serial, session))
         return *failed;
-    if (status->parsed())
+    if (line.status->parsed())
         return Status(context, session);
-    if (watch->parsed())
-        return Watch(context, session, count);
-    if (set->parsed())
-        return Set(context, session, settings);
-    return Reset(context, session, confirmed);
+    if (line.watch->parsed())
+        return Watch(context, session, line.count);
+    if (line.set->parsed())
+        return Set(context, session, line.settings);
+    return Reset(context, session, line.confirmed);
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args, platform::Platform& os, std::ostream& out, std::ostream& err,
+        const Environment& environment)
+{
+    Context context{os, out, err, environment};
+    CommandLine line;
+    line.json = &context.json;
+    cli::Describe(line.app, "tempravoxctl",
+                  "Lists, checks, sets and watches KSQ-5528 Tempravox units from a terminal, a script or a\n"
+                  "monitoring system. See tempravoxctl(1) for the exit statuses and the JSON fields.");
+    line.app.require_subcommand(0, 1);
+    DescribeUnitCommands(line);
+    DescribeHistory(line);
+    DescribeStability(line);
+    if (const auto exit = cli::Parse(line.app, args, out, err))
+        return *exit;
+    return Dispatch(line, context);
 }
 
 }  // namespace ctl
