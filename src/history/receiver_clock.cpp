@@ -30,45 +30,47 @@ std::optional<std::size_t> ReceiverClock::longest() const
     return best;
 }
 
+void ReceiverClockBuilder::add(const Sample& s)
+{
+    if (!HasClock(s)) {
+        previous_.reset();
+        return;
+    }
+    if (!previous_ || s.utcMs - previous_->utcMs != SecondMs) {
+        clock_.stretches.push_back({s.utcMs, s.utcMs, {}, {}, {}});
+        removedNs_ = 0;
+    } else {
+        // The bias moves by the drift each second; what is more than that is a step.
+        const double change = static_cast<double>(*s.biasNs - *previous_->biasNs);
+        const double beyond = change - (*previous_->driftNsPerS + *s.driftNsPerS) / 2;
+        if (std::fabs(beyond) > ClockStepThresholdNs) {
+            removedNs_ += beyond;
+            clock_.stretches.back().steps.push_back({s.utcMs, beyond});
+        }
+    }
+    ClockStretch& stretch = clock_.stretches.back();
+    stretch.toMs = s.utcMs;
+    stretch.phase.push_back((static_cast<double>(*s.biasNs) - removedNs_) * 1e-9);
+    stretch.frequency.push_back(*s.driftNsPerS * 1e-9);
+    previous_ = s;
+}
+
 ReceiverClock ReceiverClockFrom(const std::vector<Sample>& samples)
 {
-    ReceiverClock clock;
-    const Sample* previous = nullptr;
-    double removedNs = 0;  // the steps so far in this stretch
-    for (const Sample& s : samples) {
-        if (!HasClock(s)) {
-            previous = nullptr;
-            continue;
-        }
-        if (!previous || s.utcMs - previous->utcMs != SecondMs) {
-            clock.stretches.push_back({s.utcMs, s.utcMs, {}, {}, {}});
-            removedNs = 0;
-        } else {
-            // The bias moves by the drift each second; what is more than that is a step.
-            const double change = static_cast<double>(*s.biasNs - *previous->biasNs);
-            const double beyond = change - (*previous->driftNsPerS + *s.driftNsPerS) / 2;
-            if (std::fabs(beyond) > ClockStepThresholdNs) {
-                removedNs += beyond;
-                clock.stretches.back().steps.push_back({s.utcMs, beyond});
-            }
-        }
-        ClockStretch& stretch = clock.stretches.back();
-        stretch.toMs = s.utcMs;
-        stretch.phase.push_back((static_cast<double>(*s.biasNs) - removedNs) * 1e-9);
-        stretch.frequency.push_back(*s.driftNsPerS * 1e-9);
-        previous = &s;
-    }
-    return clock;
+    ReceiverClockBuilder builder;
+    for (const Sample& s : samples)
+        builder.add(s);
+    return builder.take();
 }
 
 ReceiverClock ReceiverClockOf(const Store& store, const std::u16string& serial, std::int64_t fromMs, std::int64_t toMs)
 {
-    std::vector<Sample> samples;
+    ReceiverClockBuilder builder;
     const bool read = store.forEachSample(serial, fromMs, toMs, [&](const Sample& s) {
-        samples.push_back(s);
+        builder.add(s);
         return true;
     });
-    ReceiverClock clock = ReceiverClockFrom(samples);
+    ReceiverClock clock = builder.take();
     clock.readFailed = !read;
     return clock;
 }

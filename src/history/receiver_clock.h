@@ -41,6 +41,18 @@ struct ReceiverClock {
 // A bias change in one second more than this beyond the drift is a clock step.
 inline constexpr double ClockStepThresholdNs = 1000;
 
+// Builds a ReceiverClock from samples in time order, one at a time (a week of them need not be held).
+class ReceiverClockBuilder {
+public:
+    void add(const Sample& sample);
+    ReceiverClock take() { return std::move(clock_); }
+
+private:
+    ReceiverClock clock_;
+    std::optional<Sample> previous_;  // the last one with the clock, in the open stretch
+    double removedNs_ = 0;            // the steps so far in the open stretch
+};
+
 ReceiverClock ReceiverClockFrom(const std::vector<Sample>& samples);
 ReceiverClock ReceiverClockOf(const Store& store, const std::u16string& serial, std::int64_t fromMs, std::int64_t toMs);
 

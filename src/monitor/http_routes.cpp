@@ -10,8 +10,10 @@
 
 #include "history/sample_format.h"
 #include "monitor/metrics_text.h"
+#include "history/receiver_clock.h"
 #include "monitor/request_target.h"
 #include "monitor/web_assets.h"
+#include "stability/report.h"
 #include "unit/navigation.h"
 #include "protocol/input_report.h"
 #include "text/utc_text.h"
@@ -247,6 +249,41 @@ Reply Events(const RequestTarget& target, const Sources& sources)
     return {200, JsonType, Json(EventsJson(events)), {}, {}};
 }
 
+// The receiver's clock bias of a unit over a span (its longest stretch without a gap), as
+// tempravoxctl stability --json prints it. A week of samples at most is kept: read a page at a time into
+// the phase, never held whole.
+Reply Stability(const RequestTarget& target, const Sources& sources)
+{
+    const auto parsed = ParseSpan(target, {"statistic"}, sources);
+    if (const Reply* refusal = std::get_if<Reply>(&parsed))
+        return *refusal;
+    const SpanQuery& span = std::get<SpanQuery>(parsed);
+    const auto name = target.query.find("statistic");
+    const auto statistic =
+        name == target.query.end() ? std::optional(stability::Statistic::Oadev) : stability::StatisticNamed(name->second);
+    if (!statistic)
+        return Text(400, "statistic: adev, oadev, mdev, tdev, hdev, ohdev, totdev, mtie or tierms");
+    if (!sources.history)
+        return Text(503, "no history store");
+    history::ReceiverClockBuilder clock;
+    std::vector<history::Sample> page;
+    for (std::int64_t nextMs = span.fromMs;;) {
+        page.clear();
+        if (!sources.history->samples(span.serial, nextMs, span.toMs, HistoryPageSamples, page))
+            return Text(503, "the history store cannot be read");
+        for (const history::Sample& s : page)
+            clock.add(s);
+        if (page.size() < HistoryPageSamples)
+            break;
+        nextMs = page.back().utcMs + 1;
+    }
+    const history::ClockAnalysis analysis =
+        history::AnalyseReceiverClock(clock.take(), history::ClockSource::Bias, *statistic, {});
+    return {200, JsonType, stability::Json(analysis.analysis, history::ClockJsonMembers(analysis, span.serial)) + "\n",
+            {}, {}};
+}
+
+
 // min, mean and max of a column, or null where it holds no value.
 nlohmann::json RangeJson(const history::MinMeanMax& values)
 {
@@ -315,6 +352,8 @@ Reply Route(const Request& request, const Sources& sources)
         return Events(*target, sources);
     if (target->path == "/api/columns")
         return Columns(*target, sources);
+    if (target->path == "/api/stability")
+        return Stability(*target, sources);
     if (!target->query.empty())
         return Text(400, "this page takes no query");
     if (target->path == "/metrics")

@@ -298,6 +298,64 @@ TEST_F(Routes, HistoryThatCannotBeReadIs503NeverAnEmpty200)
     }
 }
 
+// 2500 seconds of one unit's receiver clock, paged as the store pages them: a second missing at 2000
+// and a 1 ms clock step at 1000.
+class ClockHistory : public monitor::HistoryReader {
+public:
+    bool samples(const std::string& serial, std::int64_t fromMs, std::int64_t toMs, std::size_t limit,
+                 std::vector<history::Sample>& out) override
+    {
+        asked.push_back(serial);
+        for (std::int64_t second = 0; second < 2500; ++second) {
+            const std::int64_t t = second * 1000;
+            if (second == 2000 || t < fromMs || t >= toMs)
+                continue;
+            if (out.size() == limit)
+                break;
+            history::Sample s = Locked(t, 9, 41.5, 100.0);
+            s.biasNs = 100 * second + (second % 7) - (second >= 1000 ? 1'000'000 : 0);
+            out.push_back(s);
+        }
+        return readable;
+    }
+    bool events(const std::string&, std::int64_t, std::int64_t, std::vector<history::Event>&) override { return readable; }
+    bool columns(const std::string&, std::int64_t, std::int64_t, int, std::vector<history::Column>&) override
+    {
+        return readable;
+    }
+    bool readable = true;
+    std::vector<std::string> asked;
+};
+
+TEST(StabilityRoute, TheReceiverClocksLongestStretchAsTheCommandLineGivesIt)
+{
+    ClockHistory clock;
+    const auto get = [&](const std::string& target) {
+        return monitor::HandleRequest({"GET", target, 0}, {[] { return monitor::Snapshot{}; }, &clock});
+    };
+    const monitor::Reply reply = get("/api/stability?serial=S%FF1&since=0&until=3000&statistic=mdev");
+    ASSERT_EQ(reply.status, 200) << reply.body;
+    EXPECT_EQ(reply.contentType, "application/json");
+    EXPECT_EQ(clock.asked.size(), 3u);  // 1000, 1000 and the rest
+    const auto j = nlohmann::json::parse(reply.body);
+    EXPECT_EQ(j.at("statistic"), "mdev");
+    EXPECT_EQ(j.at("points"), 2000);
+    EXPECT_EQ(j.at("serial"), "S\xEF\xBF\xBD" "1");  // not UTF-8: replaced
+    EXPECT_NE(j.at("source").get<std::string>().find("not the output"), std::string::npos);
+    ASSERT_EQ(j.at("clockSteps").size(), 1u);
+    EXPECT_EQ(j.at("clockSteps").at(0).at("jumpNs"), -1'000'000 + (1000 % 7) - (999 % 7));
+    ASSERT_EQ(j.at("otherStretches").size(), 1u);
+    EXPECT_EQ(j.at("otherStretches").at(0).at("points"), 499);
+    ASSERT_FALSE(j.at("rows").empty());
+    EXPECT_TRUE(j.at("rows").at(0).contains("alpha"));
+
+    EXPECT_EQ(get("/api/stability?serial=S&since=0&statistic=allan").status, 400);
+    EXPECT_EQ(get("/api/stability?serial=S&since=0&taus=all").status, 400);
+    EXPECT_EQ(get("/api/stability?since=0").status, 400);
+    clock.readable = false;
+    EXPECT_EQ(get("/api/stability?serial=S&since=0").status, 503);
+}
+
 TEST(PercentEncode, EverythingButUnreservedBytes)
 {
     EXPECT_EQ(monitor::PercentEncode("a-Z_9.~ /?&=%\n\xff"), "a-Z_9.~%20%2F%3F%26%3D%25%0A%FF");
