@@ -1,6 +1,7 @@
 #include "history_window/history_procedures.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <utility>
@@ -361,6 +362,36 @@ void ExportCsv_Click(frmHistory& form)
         ShowSaveFailure(form, path);
 }
 
+std::vector<const ui::Control*> FigureControls(const frmHistory& form)
+{
+    std::vector<const ui::Control*> controls{&form.Summary,       &form.BandCaption,       &form.Band,
+                                             &form.SatellitesCaption, &form.Satellites, &form.CnoCaption,
+                                             &form.Cno,           &form.DriftCaption,      &form.Drift,
+                                             &form.LegendLocked,  &form.LegendLockedLabel, &form.LegendLost,
+                                             &form.LegendLostLabel, &form.LegendAntenna, &form.LegendAntennaLabel,
+                                             &form.LegendAbsent,  &form.LegendAbsentLabel, &form.LegendClipped,
+                                             &form.LegendClippedLabel};
+    for (const TickLabels* ticks : {&form.SatellitesTicks, &form.CnoTicks, &form.DriftTicks, &form.TimeAxis})
+        for (std::size_t i = 0; i < ticks->size(); ++i)
+            if ((*ticks)[i].Visible())
+                controls.push_back(&(*ticks)[i]);
+    return controls;
+}
+
+FigureSize DefaultFigureSize(const frmHistory& form)
+{
+    float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+    for (const ui::Control* control : FigureControls(form)) {
+        left = std::min(left, control->Left());
+        top = std::min(top, control->Top());
+        right = std::max(right, control->Left() + control->Width());
+        bottom = std::max(bottom, control->Top() + control->Height());
+    }
+    // Twice the window's own pixels: sharp on a page or a slide.
+    return {static_cast<int>(std::lround(2 * (right - left) / TwipsPerPixel)),
+            static_cast<int>(std::lround(2 * (bottom - top) / TwipsPerPixel))};
+}
+
 void ExportPicture_Click(frmHistory& form)
 {
     if (!form.ExportPicture.Enabled())
@@ -371,7 +402,8 @@ void ExportPicture_Click(frmHistory& form)
                                                           "Pictures", extension});
     if (path.empty())
         return;
-    if (!form.SavePicture(path))
+    const FigureSize size = DefaultFigureSize(form);
+    if (!form.SaveFigure({path, FigureControls(form), size.widthPixels, size.heightPixels}))
         ShowSaveFailure(form, path);
 }
 

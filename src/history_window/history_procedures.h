@@ -36,6 +36,14 @@ void Events_Click(frmHistory& form);
 void Plot_PointerMove(frmHistory& form, const ui::Plot& plot);
 void Form_Unload(frmHistory& form);
 
+// What the picture export draws: the summary, the band, the plots with their ticks and captions, the
+// legend (no buttons, no lists); and the size it is drawn at, twice the window's pixels.
+struct FigureSize {
+    int widthPixels = 0, heightPixels = 0;
+};
+std::vector<const ui::Control*> FigureControls(const frmHistory& form);
+FigureSize DefaultFigureSize(const frmHistory& form);
+
 // The columns of the whole span chosen, ending now.
 ColumnLayout ShownLayout(const frmHistory& form);
 // The plots' quantities in words (their accessible names).

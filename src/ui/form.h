@@ -64,6 +64,16 @@ public:
     std::string PictureExtension;
     bool SavePicture(const std::string& path) const { return SavePictureRequested && SavePictureRequested(path); }
     std::function<bool(const std::string& path)> SavePictureRequested;
+    // Writes a figure of some of its controls, as they are drawn, on a plain background: the box around
+    // them scaled to widthPixels x heightPixels (PictureExtension's format). False when the binding could
+    // not (or none is installed).
+    struct FigureRequest {
+        std::string path;
+        std::vector<const Control*> controls;
+        int widthPixels = 0, heightPixels = 0;
+    };
+    bool SaveFigure(const FigureRequest& request) const { return SaveFigureRequested && SaveFigureRequested(request); }
+    std::function<bool(const FigureRequest&)> SaveFigureRequested;
 
     // The order Tab takes through the controls that take the focus, every one of them; left empty, the
     // order of creation. Set once, with the table.

@@ -11,7 +11,7 @@ Starts a private D-Bus session bus, a virtual X server and the AT-SPI bus on the
           frequency box hears no text change while nothing in it changes (ticks, Enter).
   events  what the tool is told when the GPS signal is lost and when the unit is unplugged, and where the
           focus is left.
-  history the History window on a recorded week: each plot a named chart whose description gives its
+  history the History window on two recorded days: each plot a named chart whose description gives its
           span, lowest, highest and last value and the losses, the status band's stretches, the legend's
           swatches as plain graphics, the unit and span lists labelled by their captions, the event list
           a table with its headings, every button reachable by the keyboard, and Zoom in narrowing the span.

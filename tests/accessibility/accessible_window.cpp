@@ -3,7 +3,7 @@
 //
 //   signal-lost   the unit reports no GPS signal
 //   unplug        the unit is unplugged
-//   history       the History window opens (as Ctrl+H opens it) on a recorded week of the unit
+//   history       the History window opens (as Ctrl+H opens it) on two recorded days of the unit
 #include <QApplication>
 #include <QSocketNotifier>
 #include <iostream>
@@ -30,6 +30,7 @@ int main(int argc, char* argv[])
     sim::SimulatedUnit& unit = bus.attach(description, sim::UnitSettings{});
     unit.setReceiver(std::make_unique<sim::SimulatedReceiver>(107));
 
+    history::Store store(":memory:");
     std::unique_ptr<app::HistoryLink> history;
     QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&commands, &QSocketNotifier::activated, [&] {
@@ -44,14 +45,15 @@ int main(int argc, char* argv[])
             unit.statusFlags = sim::StatusAntennaOk;
         if (command.find("unplug") != std::string::npos)
             bus.detach(unit);
-        if (command.find("history") != std::string::npos)
+        if (command.find("history") != std::string::npos) {
+            // Recorded only when asked for: the days take a second or so, which the other runs need not wait.
+            demo::RecordStory(store, u"TVX107C", {2, history::HostUtcMs()});
             history->open();
+        }
         std::cout << "done" << std::endl;
     });
 
     app::MainWindow window(bus);
-    history::Store store(":memory:");
-    demo::RecordStory(store, u"TVX107C", {7, history::HostUtcMs()});
     history = std::make_unique<app::HistoryLink>(window, store, history::HostUtcMs);
     return ui::qt::RunForm(application, window);
 }

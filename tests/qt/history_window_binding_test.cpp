@@ -1,5 +1,5 @@
 // The History window through the Qt binding: Ctrl+H in the main window opens it on the open unit, and
-// its picture export writes a PNG of the window.
+// its picture export writes a PNG of the plots, band, legend and summary.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -63,8 +63,21 @@ TEST_F(HistoryWindowBindingTest, CtrlHOpensItAndItsPictureIsSavedAsPng)
     };
     history_window::ExportPicture_Click(link.window());
     EXPECT_EQ(proposed, "tempravox-history-TVX107C-24-hours.png");
+    // The figure: the plots, band, legend and summary at twice the window's pixels, no buttons or list.
     const QImage picture(QString::fromStdString(path));
-    EXPECT_EQ(picture.size(), ShownWindow(link.window().Caption())->size());
+    const history_window::FigureSize size = history_window::DefaultFigureSize(link.window());
+    EXPECT_EQ(picture.size(), QSize(size.widthPixels, size.heightPixels));
+    const QWidget* window = ShownWindow(link.window().Caption());
+    ASSERT_NE(window, nullptr);
+    EXPECT_GT(picture.width(), window->width());
+    EXPECT_LT(picture.height() * window->width(), window->height() * picture.width()) << "the event list is left out";
+    EXPECT_EQ(picture.pixelColor(0, 0), QColor(Qt::white)) << "a plain background";
+
+    // Nothing to draw: no export.
+    history::Store empty(":memory:");
+    link.window().shown = &empty;
+    history_window::Redraw(link.window());
+    EXPECT_FALSE(link.window().ExportPicture.Enabled());
 }
 
 }  // namespace

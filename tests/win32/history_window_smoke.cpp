@@ -2,14 +2,17 @@
 // tests/history_scene.h), and the History window opened as a click on the status line opens it. Checks
 // that the History window is a second top-level window owned by the main one, with the form's client
 // area, that it writes itself as a picture (SCREENSHOT.bmp on 24 hours, SCREENSHOT-7-days.bmp, and
-// SCREENSHOT-zoomed.bmp zoomed on the week's antenna fault as a click on its row zooms) and that closing
+// SCREENSHOT-zoomed.bmp zoomed on the week's antenna fault as a click on its row zooms), that its picture
+// export writes the figure at the size asked for (SCREENSHOT-figure.bmp), and that closing
 // it hides it, leaves the main window running and lets Ctrl+H open it again. Exit status 0 when all of
 // it held.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
 
 #include "history_scene.h"
+#include "history_window/history_procedures.h"
 #include "ui/win32/win32_binding.h"
 
 namespace {
@@ -86,6 +89,20 @@ int main(int argc, char* argv[])
     history.Span.ListIndex(static_cast<int>(history_window::SpanChoice::Week));
     Settle(form);
     ok &= photograph(stem + "-7-days.bmp");
+    // The picture export: the plots, band, legend and summary alone, at the size asked for.
+    const history_window::FigureSize size = history_window::DefaultFigureSize(history);
+    const std::string figure = stem + "-figure.bmp";
+    if (Check(history.SaveFigure({figure, history_window::FigureControls(history), size.widthPixels, size.heightPixels}),
+              "the figure could not be written")) {
+        std::ifstream written(figure, std::ios::binary);
+        BITMAPFILEHEADER file{};
+        BITMAPINFOHEADER info{};
+        written.read(reinterpret_cast<char*>(&file), sizeof file);
+        written.read(reinterpret_cast<char*>(&info), sizeof info);
+        ok &= Check(file.bfType == 0x4D42 && info.biWidth == size.widthPixels && info.biHeight == size.heightPixels,
+                    "the figure is not a BMP of the size asked for");
+    } else
+        ok = false;
     const auto fault = std::find_if(history.shownEvents.begin(), history.shownEvents.end(),
                                     [](const auto& e) { return e.kind == history::EventKind::AntennaFault; });
     ok &= Check(fault != history.shownEvents.end(), "no antenna fault in the week");

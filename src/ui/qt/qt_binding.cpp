@@ -1,5 +1,8 @@
 #include "ui/qt/qt_binding.h"
 
+#include <QImage>
+#include <QPainter>
+
 #include <clocale>
 
 #include <QDesktopServices>
@@ -25,6 +28,34 @@
 namespace ui::qt {
 
 namespace {
+
+// The controls' widgets drawn into a picture of the size asked for, on a white background: each
+// widget painted by itself (QWidget::render), so the picture is as sharp at any size.
+bool SaveFigure(QWidget& window, const Form::FigureRequest& request)
+{
+    constexpr int FigureMarginPixels = 8;
+    std::vector<QWidget*> widgets;
+    QRect region;
+    for (const Control* control : request.controls)
+        if (QWidget* widget = WidgetOf(*control, window); widget != nullptr && control->Visible()) {
+            widgets.push_back(widget);
+            region = region.united(QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size()));
+        }
+    if (widgets.empty() || region.isEmpty() || request.widthPixels <= 0 || request.heightPixels <= 0)
+        return false;
+    region.adjust(-FigureMarginPixels, -FigureMarginPixels, FigureMarginPixels, FigureMarginPixels);
+    QImage image(request.widthPixels, request.heightPixels, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.scale(static_cast<double>(request.widthPixels) / region.width(),
+                  static_cast<double>(request.heightPixels) / region.height());
+    for (QWidget* widget : widgets)
+        widget->render(&painter, widget->mapTo(&window, QPoint(0, 0)) - region.topLeft(), QRegion(),
+                       QWidget::DrawChildren);
+    painter.end();
+    return image.save(QString::fromStdString(request.path), "PNG");
+}
 
 // A yield lets the toolkit run unless it ran moments ago: the window yields once per satellite of a
 // chart update and once at the end of every poll tick, microseconds after the event loop delivered
@@ -239,6 +270,9 @@ Binding::Binding(Form& form) : impl_(std::make_unique<Impl>(*this, form))
     form.SavePictureRequested = [impl = impl_.get()](const std::string& path) {
         return impl->window.grab().save(ToQString(path), "PNG");
     };
+    form.SaveFigureRequested = [impl = impl_.get()](const Form::FigureRequest& request) {
+        return SaveFigure(impl->window, request);
+    };
     if (form.owner())
         return;  // the runtime is the owner's, and its binding serves it
 
@@ -264,6 +298,7 @@ Binding::~Binding()
     form.ControlCreated = nullptr;
     form.ShowRequested = nullptr;
     form.SavePictureRequested = nullptr;
+    form.SaveFigureRequested = nullptr;
     form.CaptionChanged = nullptr;
     impl_->owned.clear();
     if (form.owner())

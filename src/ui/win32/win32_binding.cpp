@@ -127,6 +127,37 @@ std::string ToUtf8(const std::wstring& text)
 }
 
 // The client area as it is drawn now, child windows with it, as a 24-bit bottom-up BMP file.
+// Writes a bitmap selected into no DC as a 24-bit BMP file.
+bool WriteBitmap(HDC compatible, HBITMAP bitmap, int width, int height, const std::wstring& path)
+{
+    BITMAPINFOHEADER info{};
+    info.biSize = sizeof info;
+    info.biWidth = width;
+    info.biHeight = height;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    info.biCompression = BI_RGB;
+    const DWORD rowBytes = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
+    info.biSizeImage = rowBytes * static_cast<DWORD>(height);
+    std::vector<BYTE> pixels(info.biSizeImage);
+    if (GetDIBits(compatible, bitmap, 0, static_cast<UINT>(height), pixels.data(), reinterpret_cast<BITMAPINFO*>(&info),
+                  DIB_RGB_COLORS) != height)
+        return false;
+
+    BITMAPFILEHEADER file{};
+    file.bfType = 0x4D42;  // "BM"
+    file.bfOffBits = sizeof file + sizeof info;
+    file.bfSize = file.bfOffBits + info.biSizeImage;
+    const HANDLE out = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE)
+        return false;
+    DWORD written = 0;
+    const bool ok = WriteFile(out, &file, sizeof file, &written, nullptr) && written == sizeof file
+                    && WriteFile(out, &info, sizeof info, &written, nullptr) && written == sizeof info
+                    && WriteFile(out, pixels.data(), info.biSizeImage, &written, nullptr) && written == info.biSizeImage;
+    return CloseHandle(out) && ok;
+}
+
 bool WriteClientBitmap(HWND window, const std::wstring& path)
 {
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -142,37 +173,11 @@ bool WriteClientBitmap(HWND window, const std::wstring& path)
     const HGDIOBJ previous = SelectObject(copy, bitmap);
     bool ok = BitBlt(copy, 0, 0, width, height, source, 0, 0, SRCCOPY) != FALSE;
     SelectObject(copy, previous);
-
-    BITMAPINFOHEADER info{};
-    info.biSize = sizeof info;
-    info.biWidth = width;
-    info.biHeight = height;
-    info.biPlanes = 1;
-    info.biBitCount = 24;
-    info.biCompression = BI_RGB;
-    const DWORD rowBytes = (static_cast<DWORD>(width) * 3 + 3) & ~3u;
-    info.biSizeImage = rowBytes * static_cast<DWORD>(height);
-    std::vector<BYTE> pixels(info.biSizeImage);
-    ok = ok && GetDIBits(copy, bitmap, 0, static_cast<UINT>(height), pixels.data(),
-                         reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS) == height;
+    ok = ok && WriteBitmap(copy, bitmap, width, height, path);
     DeleteObject(bitmap);
     DeleteDC(copy);
     ReleaseDC(window, source);
-    if (!ok)
-        return false;
-
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;  // "BM"
-    file.bfOffBits = sizeof file + sizeof info;
-    file.bfSize = file.bfOffBits + info.biSizeImage;
-    const HANDLE out = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (out == INVALID_HANDLE_VALUE)
-        return false;
-    DWORD written = 0;
-    ok = WriteFile(out, &file, sizeof file, &written, nullptr) && written == sizeof file
-         && WriteFile(out, &info, sizeof info, &written, nullptr) && written == sizeof info
-         && WriteFile(out, pixels.data(), info.biSizeImage, &written, nullptr) && written == info.biSizeImage;
-    return CloseHandle(out) && ok;
+    return ok;
 }
 
 }  // namespace
@@ -213,6 +218,7 @@ struct Binding::Impl {
     int pressedColumn = 0;
     ControlView* pointedPlot = nullptr;
     void plotPointer(HWND container, POINT point, bool dragging);
+    bool writeFigure(const Form::FigureRequest& request);
     bool closing = false;
     bool closeAllowed = false;
     // The bindings of the windows this one owns, made on their first Show.
@@ -459,6 +465,57 @@ void Binding::Impl::plotPointer(HWND container, POINT point, bool dragging)
         model.userSweeping(PlotSweep{std::min(pressedColumn, column), std::max(pressedColumn, column)});
 }
 
+// The chosen controls painted as the window paints them, on white, off screen; the box around them
+// stretched to the size asked for. Only controls the window paints itself (labels, shapes, plots, the
+// band) are drawn; a child window's control is left out.
+bool Binding::Impl::writeFigure(const Form::FigureRequest& request)
+{
+    std::vector<ControlView*> chosen;
+    RECT region{};
+    for (const Control* control : request.controls) {
+        const auto found = views.find(control);
+        if (found == views.end() || found->second->window != nullptr || !control->Visible())
+            continue;
+        ControlView& view = *found->second;
+        chosen.push_back(&view);
+        const RECT place = PaintedBounds(view, resources.scale);
+        if (chosen.size() == 1)
+            region = place;
+        else
+            UnionRect(&region, &region, &place);
+    }
+    RECT client{};
+    GetClientRect(window, &client);
+    // A margin, as the Qt binding leaves one, within the client area.
+    InflateRect(&region, 8, 8);
+    IntersectRect(&region, &region, &client);
+    const int width = region.right - region.left, height = region.bottom - region.top;
+    if (chosen.empty() || width <= 0 || height <= 0 || request.widthPixels <= 0 || request.heightPixels <= 0)
+        return false;
+    const HDC screen = GetDC(window);
+    const HDC drawn = CreateCompatibleDC(screen);
+    const HBITMAP drawnBitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    const HGDIOBJ drawnPrevious = SelectObject(drawn, drawnBitmap);
+    FillRect(drawn, &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    PaintLightweight(drawn, chosen, resources);
+    const HDC figure = CreateCompatibleDC(screen);
+    const HBITMAP figureBitmap = CreateCompatibleBitmap(screen, request.widthPixels, request.heightPixels);
+    const HGDIOBJ figurePrevious = SelectObject(figure, figureBitmap);
+    SetStretchBltMode(figure, HALFTONE);
+    SetBrushOrgEx(figure, 0, 0, nullptr);
+    bool ok = StretchBlt(figure, 0, 0, request.widthPixels, request.heightPixels, drawn, region.left, region.top, width,
+                         height, SRCCOPY) != FALSE;
+    SelectObject(figure, figurePrevious);
+    SelectObject(drawn, drawnPrevious);
+    ok = ok && WriteBitmap(figure, figureBitmap, request.widthPixels, request.heightPixels, FromUtf8(request.path));
+    DeleteObject(figureBitmap);
+    DeleteObject(drawnBitmap);
+    DeleteDC(figure);
+    DeleteDC(drawn);
+    ReleaseDC(window, screen);
+    return ok;
+}
+
 void Binding::Impl::paint(HWND container)
 {
     PAINTSTRUCT ps;
@@ -621,6 +678,9 @@ Binding::Binding(Form& form) : impl_(std::make_unique<Impl>(*this, form))
     };
     form.ShowRequested = [impl = impl_.get()] { impl->show(); };
     form.CaptionChanged = [impl = impl_.get()] { SetWindowTextW(impl->window, ToWide(impl->form.Caption()).c_str()); };
+    form.SaveFigureRequested = [impl = impl_.get()](const Form::FigureRequest& request) {
+        return impl->writeFigure(request);
+    };
     form.PictureExtension = "bmp";
     form.SavePictureRequested = [impl = impl_.get()](const std::string& path) {
         return WriteClientBitmap(impl->window, FromUtf8(path));
@@ -646,6 +706,7 @@ Binding::~Binding()
     form.ControlCreated = nullptr;
     form.ShowRequested = nullptr;
     form.SavePictureRequested = nullptr;
+    form.SaveFigureRequested = nullptr;
     form.CaptionChanged = nullptr;
     impl_->owned.clear();
     if (!form.owner()) {
