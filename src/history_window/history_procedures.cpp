@@ -378,10 +378,12 @@ std::vector<const ui::Control*> FigureControls(const frmHistory& form)
     return controls;
 }
 
-FigureSize DefaultFigureSize(const frmHistory& form)
+FigureSize DefaultFigureSize(const frmHistory& form) { return FigureSizeOf(FigureControls(form)); }
+
+FigureSize FigureSizeOf(const std::vector<const ui::Control*>& controls)
 {
     float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
-    for (const ui::Control* control : FigureControls(form)) {
+    for (const ui::Control* control : controls) {
         left = std::min(left, control->Left());
         top = std::min(top, control->Top());
         right = std::max(right, control->Left() + control->Width());

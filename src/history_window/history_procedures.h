@@ -43,6 +43,7 @@ struct FigureSize {
 };
 std::vector<const ui::Control*> FigureControls(const frmHistory& form);
 FigureSize DefaultFigureSize(const frmHistory& form);
+FigureSize FigureSizeOf(const std::vector<const ui::Control*>& controls);  // twice their pixels
 
 // The columns of the whole span chosen, ending now.
 ColumnLayout ShownLayout(const frmHistory& form);

@@ -59,6 +59,10 @@ public:
     }
     Color ForeColor() const { return foreColor_; }
     void ForeColor(Color value) { set(foreColor_, value); }
+    // A colour a column, for a plot of several series; a column beyond them is in ForeColor.
+    const std::vector<Color>& columnColors() const { return columnColors_; }
+    void columnColors(std::vector<Color> value) { set(columnColors_, value); }
+    Color ColumnColor(std::size_t column) const { return column < columnColors_.size() ? columnColors_[column] : foreColor_; }
     Color BackColor() const { return backColor_; }
     void BackColor(Color value) { set(backColor_, value); }
     Color ClipColor() const { return clipColor_; }
@@ -99,6 +103,7 @@ private:
     std::vector<PlotColumn> columns_;
     double yMin_ = 0, yMax_ = 1;
     Color foreColor_{0, 0, 160};
+    std::vector<Color> columnColors_;
     Color backColor_{255, 255, 255};
     Color clipColor_{0, 0, 0};
     Color gridColor_{225, 225, 225};

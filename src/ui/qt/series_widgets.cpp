@@ -114,7 +114,8 @@ void PlotWidget::paintEvent(QPaintEvent*)
     for (std::size_t column = 0; column < count; ++column)
         if (const auto rows = plot_.mark(column, area.height())) {
             const int x = area.left() + static_cast<int>(column);
-            painter.fillRect(x, area.top() + rows->top, 1, rows->bottom - rows->top + 1, mark);
+            painter.fillRect(x, area.top() + rows->top, 1, rows->bottom - rows->top + 1,
+                             column < plot_.columnColors().size() ? ToQColor(plot_.ColumnColor(column)) : mark);
             // A value beyond the scale: a cap at the edge it passed.
             if (rows->clippedTop)
                 painter.fillRect(x, area.top(), 1, PlotClipCapPixels, clip);

@@ -113,7 +113,8 @@ void PaintPlot(HDC dc, const ControlView& view, const RECT& place, Resources& re
         if (const auto rows = plot.mark(column, height)) {
             const int x = static_cast<int>(area.left) + static_cast<int>(column);
             const RECT bar{x, area.top + rows->top, x + 1, area.top + rows->bottom + 1};
-            FillRect(dc, &bar, mark);
+            FillRect(dc, &bar,
+                     column < plot.columnColors().size() ? resources.brush(ToColorRef(plot.ColumnColor(column))) : mark);
             // A value beyond the scale: a cap at the edge it passed, as the Qt binding draws it.
             if (rows->clippedTop) {
                 const RECT cap{x, area.top, x + 1, area.top + PlotClipCapPixels};
