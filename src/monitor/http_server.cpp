@@ -227,9 +227,10 @@ struct HttpServer::Impl {
             return MHD_NO;
         MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.contentType.c_str());
         // The configuration's headers win over a route's of the same name.
-        for (const auto& [name, value] : reply.headers)
-            if (std::none_of(web.headers.begin(), web.headers.end(), [&](const auto& h) { return SameName(h.first.c_str(), name.c_str()); }))
-                MHD_add_response_header(response, name.c_str(), value.c_str());
+        for (const auto& header : reply.headers)
+            if (std::none_of(web.headers.begin(), web.headers.end(),
+                             [&](const auto& h) { return SameName(h.first.c_str(), header.first.c_str()); }))
+                MHD_add_response_header(response, header.first.c_str(), header.second.c_str());
         for (const auto& [name, value] : web.headers)
             MHD_add_response_header(response, name.c_str(), value.c_str());
         if (close)
