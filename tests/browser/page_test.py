@@ -2,8 +2,9 @@
 """The monitor's web console in Debian's chromium (headless, driven by chromium-driver), on the demo's
 simulated units: the page loads with no console error and shows the units, an unplug shows within 3 s,
 the History view draws and its CSV downloads, a phone's viewport needs no sideways scrolling, every
-control is reached with the keyboard, axe-core finds no serious violation, and a serial that is markup
-shows as text.
+control is reached with the keyboard, axe-core finds no serious violation, a serial that is markup
+shows as text, and behind --web-config the page comes over TLS with its certificate, only with the
+password.
 
   page_test.py --monitor PATH --hostile PATH --axe PATH/axe.min.js [unittest options]
   page_test.py --monitor PATH --screenshots DIR    (the README's pictures, no test)
@@ -11,6 +12,8 @@ shows as text.
 Exits 77 (skipped) where chromium, chromium-driver or python3-selenium is not installed."""
 
 import argparse
+import base64
+import hashlib
 import os
 import queue
 import shutil
@@ -21,6 +24,7 @@ import threading
 import time
 import unittest
 import urllib.parse
+import warnings
 
 try:
     from selenium import webdriver
@@ -47,9 +51,9 @@ class Program:
         self.reader = threading.Thread(target=self._read_errors, daemon=True)
         self.reader.start()
         first = self.process.stdout.readline()
-        if 'http://' not in first:
+        if '://' not in first:
             raise RuntimeError(f'{command[0]} printed no address: {first!r}')
-        self.url = first[first.index('http://'):].split()[0]
+        self.url = first[first.index('http'):].split()[0]
 
     def _read_errors(self):
         for line in self.process.stderr:
@@ -80,12 +84,12 @@ class Program:
         return status
 
 
-def start_browser(profile, downloads=None):
+def start_browser(profile, downloads=None, flags=()):
     options = webdriver.ChromeOptions()
     options.binary_location = CHROMIUM
     for flag in ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
                  '--disable-component-update', '--disable-sync', f'--user-data-dir={profile}',
-                 '--window-size=1280,1000']:
+                 '--window-size=1280,1000', *flags]:
         options.add_argument(flag)
     # Root has no user namespace sandbox to enter; anyone else keeps chromium's sandbox.
     if os.geteuid() == 0:
@@ -243,6 +247,64 @@ class DemoPage(unittest.TestCase):
                         '({id: v.id, impact: v.impact, nodes: v.nodes.map((n) => n.html)}))));')
                     serious = [v for v in result if v['impact'] in ('serious', 'critical')]
                     self.assertEqual(serious, [])
+
+
+class WebConfig(unittest.TestCase):
+    """The demo behind --web-config: TLS with a certificate of its own CA, and a password. The browser
+    trusts that one server key alone; without the password it gets 401, with it the page."""
+
+    def test_the_page_over_tls_only_with_the_password(self):
+        work = tempfile.mkdtemp(prefix='tempravox-browser-')
+        with open(os.path.join(work, 'san'), 'w', encoding='ascii') as san:
+            san.write('subjectAltName=IP:127.0.0.1\n')
+        key = ['openssl', 'req', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes']
+        for command in [key + ['-x509', '-days', '2', '-subj', '/CN=test-ca', '-keyout', 'ca.key', '-out', 'ca.crt'],
+                        key + ['-subj', '/CN=127.0.0.1', '-keyout', 'server.key', '-out', 'server.csr'],
+                        ['openssl', 'x509', '-req', '-in', 'server.csr', '-CA', 'ca.crt', '-CAkey', 'ca.key',
+                         '-CAcreateserial', '-days', '2', '-extfile', 'san', '-out', 'server.crt']]:
+            subprocess.run(command, cwd=work, check=True, capture_output=True)
+        # The one key the browser is told to trust: the SHA-256 of the server certificate's public key.
+        public = subprocess.run(['openssl', 'x509', '-in', 'server.crt', '-pubkey', '-noout'], cwd=work, check=True,
+                                capture_output=True).stdout
+        der = subprocess.run(['openssl', 'pkey', '-pubin', '-outform', 'der'], input=public, check=True,
+                             capture_output=True).stdout
+        spki = base64.b64encode(hashlib.sha256(der).digest()).decode()
+        password = 'correct horse battery staple'
+        with warnings.catch_warnings():
+            warnings.simplefilter('ignore', DeprecationWarning)
+            import crypt  # libxcrypt's bcrypt, as the monitor checks it
+            hashed = crypt.crypt(password, crypt.mksalt(crypt.METHOD_BLOWFISH, rounds=32))
+        config = os.path.join(work, 'web.yml')
+        with open(config, 'w', encoding='ascii') as f:
+            f.write(f'tls_server_config:\n  cert_file: server.crt\n  key_file: server.key\n'
+                    f'basic_auth_users:\n  console: "{hashed}"\n')
+        demo = Program([ARGS.monitor, '--demo', '--web-config', config])
+        stranger = start_browser(os.path.join(work, 'stranger'))
+        driver = start_browser(os.path.join(work, 'profile'), flags=[f'--ignore-certificate-errors-spki-list={spki}'])
+        status = 'const n = performance.getEntriesByType("navigation")[0]; return n ? n.responseStatus : null;'
+        units = 'return document.querySelectorAll("#units").length;'
+        try:
+            self.assertTrue(demo.url.startswith('https://'), demo.url)
+            # A browser that does not trust the certificate gets no page at all.
+            stranger.get(demo.url)
+            self.assertEqual(stranger.execute_script(units), 0)
+
+            driver.get(demo.url)
+            self.assertEqual(driver.execute_script(status), 401)
+            self.assertEqual(driver.execute_script(units), 0)
+
+            driver.execute_cdp_cmd('Network.enable', {})
+            token = base64.b64encode(f'console:{password}'.encode()).decode()
+            driver.execute_cdp_cmd('Network.setExtraHTTPHeaders', {'headers': {'Authorization': f'Basic {token}'}})
+            driver.get(demo.url)
+            self.assertEqual(driver.execute_script(status), 200)
+            wait_until(lambda: len(card_states(driver)) == len(DEMO_SERIALS), 20, 'the demo units over TLS')
+            self.assertEqual(driver.execute_script('return location.protocol;'), 'https:')
+        finally:
+            stranger.quit()
+            driver.quit()
+            demo.stop()
+            shutil.rmtree(work, ignore_errors=True)
 
 
 class HostileSerials(unittest.TestCase):

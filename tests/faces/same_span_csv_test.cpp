@@ -61,7 +61,7 @@ TEST(SameSpanCsv, TheWindowTheCommandLineAndTheMonitorWriteTheSameBytes)
               0)
         << err.str();
 
-    const auto reader = monitor::OpenHistoryReader(path);
+    auto reader = monitor::OpenHistoryReader(path);
     monitor::Reply reply = monitor::HandleRequest(
         {"GET", "/api/history?serial=TVX107C&since=1798189200&until=1798196400&format=csv", 0},
         {[] { return monitor::Snapshot{}; }, reader.get()});
@@ -72,6 +72,9 @@ TEST(SameSpanCsv, TheWindowTheCommandLineAndTheMonitorWriteTheSameBytes)
     EXPECT_TRUE(reply.body == window.str()) << "the monitor's CSV differs from the window's";
     EXPECT_TRUE(out.str().starts_with("serial,"));
     EXPECT_TRUE(WithoutFirstColumn(out.str()) == window.str()) << "the command line's CSV differs from the window's";
+    // Windows removes no file that is still open: the reply's stream and the reader hold the store.
+    reply = {};
+    reader.reset();
     std::filesystem::remove_all(folder);
 }
 
