@@ -6,8 +6,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
-
-#include <unistd.h>
+#include <system_error>
 
 #include "ctl/ctl.h"
 #include "history/store.h"
@@ -15,6 +14,7 @@
 #include "monitor/history_reader.h"
 #include "monitor/http_routes.h"
 #include "monitor/snapshot.h"
+#include "private_temp_dir.h"
 #include "sim/simulated_platform.h"
 #include "tools/demo/recorded_story.h"
 
@@ -35,10 +35,7 @@ std::string WithoutFirstColumn(const std::string& csv)
 
 TEST(SameSpanCsv, TheWindowTheCommandLineAndTheMonitorWriteTheSameBytes)
 {
-    const auto folder = std::filesystem::temp_directory_path() / ("tempravox-same-csv-" + std::to_string(getpid()));
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    const std::string path = (folder / "history.sqlite").string();
+    const std::string path = PrivateTempDir::path() + "same-span-csv.sqlite";
     {
         history::Store store(path);
         demo::RecordStory(store, u"TVX107C", {1, StoryEndMs});
@@ -61,21 +58,23 @@ TEST(SameSpanCsv, TheWindowTheCommandLineAndTheMonitorWriteTheSameBytes)
               0)
         << err.str();
 
-    auto reader = monitor::OpenHistoryReader(path);
-    monitor::Reply reply = monitor::HandleRequest(
-        {"GET", "/api/history?serial=TVX107C&since=1798189200&until=1798196400&format=csv", 0},
-        {[] { return monitor::Snapshot{}; }, reader.get()});
-    ASSERT_EQ(reply.status, 200) << reply.body;
-    for (monitor::StreamStep step = monitor::StreamStep::More; reply.stream && step == monitor::StreamStep::More;)
-        step = reply.stream(reply.body);
+    std::string monitorCsv;
+    {
+        const auto reader = monitor::OpenHistoryReader(path);
+        monitor::Reply reply = monitor::HandleRequest(
+            {"GET", "/api/history?serial=TVX107C&since=1798189200&until=1798196400&format=csv", 0},
+            {[] { return monitor::Snapshot{}; }, reader.get()});
+        ASSERT_EQ(reply.status, 200) << reply.body;
+        for (monitor::StreamStep step = monitor::StreamStep::More; reply.stream && step == monitor::StreamStep::More;)
+            step = reply.stream(reply.body);
+        monitorCsv = reply.body;
+    }
 
-    EXPECT_TRUE(reply.body == window.str()) << "the monitor's CSV differs from the window's";
+    EXPECT_TRUE(monitorCsv == window.str()) << "the monitor's CSV differs from the window's";
     EXPECT_TRUE(out.str().starts_with("serial,"));
     EXPECT_TRUE(WithoutFirstColumn(out.str()) == window.str()) << "the command line's CSV differs from the window's";
-    // Windows removes no file that is still open: the reply's stream and the reader hold the store.
-    reply = {};
-    reader.reset();
-    std::filesystem::remove_all(folder);
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
 }
 
 }  // namespace
