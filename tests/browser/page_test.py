@@ -172,6 +172,8 @@ class DemoPage(unittest.TestCase):
 
     def test_the_history_draws_and_its_csv_downloads(self):
         open_history(self.driver, self.demo, 'TVX107C', 604800)
+        wait_until(lambda: self.driver.find_element(By.ID, 'stability-note').text.startswith('OADEV'), 20,
+                   'the stability plot')
         # Each canvas has more than one colour in it: the band its states, a plot its values on white.
         colours = self.driver.execute_script('''
             return Array.from(document.querySelectorAll('#history-view canvas'), (c) => {
@@ -180,7 +182,7 @@ class DemoPage(unittest.TestCase):
               for (let i = 0; i < data.length; i += 4) seen.add(data.slice(i, i + 4).join());
               return seen.size;
             });''')
-        self.assertEqual(len(colours), 4)
+        self.assertEqual(len(colours), 5)
         self.assertTrue(all(n > 1 for n in colours), colours)
         self.assertIn('signal lost', self.driver.find_element(By.ID, 'events').text)
 
