@@ -60,14 +60,16 @@ class Program:
             self.lines.put((time.monotonic(), line.rstrip('\n')))
 
     def wait_for_line(self, text, timeout):
-        """The monotonic time the first line holding `text` came, from now on."""
-        end = time.monotonic() + timeout
+        """The monotonic time the first line holding `text` came, from now on (lines that came before are
+        passed over)."""
+        start = time.monotonic()
+        end = start + timeout
         while time.monotonic() < end:
             try:
                 when, line = self.lines.get(timeout=max(0.01, end - time.monotonic()))
             except queue.Empty:
                 break
-            if text in line:
+            if text in line and when >= start:
                 return when
         raise AssertionError(f'no line with {text!r} within {timeout} s')
 
