@@ -4,12 +4,13 @@
 
 #include "history/store_paths.h"
 #include "history_window/history_procedures.h"
+#include "history_window/stability_procedures.h"
 
 namespace app {
 
 HistoryLink::HistoryLink(window::frmMain& main, history::Store& store, history::Clock clock,
                          const history::Store* systemStore)
-    : main_(main), history_(main, store, std::move(clock)), system_(systemStore)
+    : main_(main), history_(main, store, std::move(clock)), stability_(history_), system_(systemStore)
 {
     main.Status.ToolTipText(StatusHistoryToolTip);
     main.Label6.ToolTipText(StatusHistoryToolTip);
@@ -38,6 +39,12 @@ HistoryLink::HistoryLink(window::frmMain& main, history::Store& store, history::
     form.ZoomOut.Click = [&form] { ZoomOut_Click(form); };
     form.WholeSpan.Click = [&form] { WholeSpan_Click(form); };
     form.Events.Click = [&form] { Events_Click(form); };
+    frmStability& stability = stability_;
+    form.Stability.Click = [&stability] { ShowStability(stability); };
+    stability.Statistic.Click = [&stability] { Statistic_Click(stability); };
+    stability.Compare.Click = [&stability] { Compare_Click(stability); };
+    stability.ExportCsv.Click = [&stability] { ExportCsv_Click(stability); };
+    stability.ExportPicture.Click = [&stability] { ExportPicture_Click(stability); };
     for (ui::Plot* plot : {&form.Satellites, &form.Cno, &form.Drift}) {
         plot->Sweep = [&form](ui::PlotSweep sweep) { Plot_Sweep(form, sweep); };
         plot->Wheel = [&form](int column, int notches) { Plot_Wheel(form, column, notches); };

@@ -9,6 +9,7 @@
 #include "history/recorder.h"
 #include "history/store.h"
 #include "history_window/frm_history.h"
+#include "history_window/frm_stability.h"
 #include "window/main_window.h"
 
 namespace app {
@@ -26,6 +27,7 @@ public:
     HistoryLink& operator=(const HistoryLink&) = delete;
 
     history_window::frmHistory& window() { return history_; }
+    history_window::frmStability& stabilityWindow() { return stability_; }
     // Opens (or brings forward) the History window on the unit frmMain shows now, or without one on the
     // unit shown before (else the one seen last). The first time, a monitor's store this user may not
     // read is said once.
@@ -39,6 +41,7 @@ public:
 private:
     window::frmMain& main_;
     history_window::frmHistory history_;
+    history_window::frmStability stability_;
     const history::Store* system_;
     bool systemNoticeShown_ = false;
 };

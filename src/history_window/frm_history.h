@@ -75,6 +75,7 @@ public:
     ui::CommandButton ZoomIn;
     ui::CommandButton ZoomOut;
     ui::CommandButton WholeSpan;
+    ui::CommandButton Stability;  // opens frmStability on the stretch shown
     ui::Label Readout;
     ui::Label BandCaption;
     ui::StatusBand Band;

@@ -267,6 +267,7 @@ void Redraw(frmHistory& form)
     form.ZoomIn.Enabled(unitShown && layout.lengthMs > ShortestZoomMs);
     form.ZoomOut.Enabled(form.zoom.has_value());
     form.WholeSpan.Enabled(form.zoom.has_value());
+    form.Stability.Enabled(unitShown);
 }
 
 void ShowHistory(frmHistory& form, const std::u16string& serial)

@@ -51,8 +51,9 @@ LogScale ScaleOf(const std::vector<StabilitySeries>& series)
 
 int TauColumn(const LogScale& scale, double tau, int columns)
 {
+    constexpr int margin = TickColumns;
     const double fraction = (std::log10(tau) - scale.tauMin) / (scale.tauMax - scale.tauMin);
-    return static_cast<int>(std::lround(fraction * (columns - 1)));
+    return margin + static_cast<int>(std::lround(fraction * (columns - 1 - 2 * margin - SeriesOffsetColumns)));
 }
 
 StabilityMarks StabilityColumns(const std::vector<StabilitySeries>& series, const LogScale& scale, int columns)
@@ -76,8 +77,10 @@ StabilityMarks StabilityColumns(const std::vector<StabilitySeries>& series, cons
                 continue;
             const int x = TauColumn(scale, row.tau, columns) + offset;
             const double value = std::log10(row.value);
-            for (const int side : {-2, -1, 1, 2})
+            for (int side = 1; side <= TickColumns; ++side) {
+                put(x - side, value, value, series[s].color);
                 put(x + side, value, value, series[s].color);
+            }
             put(x, std::log10(Low(row)), std::log10(High(row)), series[s].color);
         }
     }

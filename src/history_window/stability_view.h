@@ -33,13 +33,15 @@ struct LogScale {
 };
 LogScale ScaleOf(const std::vector<StabilitySeries>& series);
 
-// The pixel column of `tau` across `columns` columns.
+// The pixel column of `tau` across `columns` columns, leaving room at both edges for a whole mark of
+// either series.
 int TauColumn(const LogScale& scale, double tau, int columns);
 
 // The plot's columns in log10 of the value: each row a bar from its lower to its upper bound (its value
 // alone where it has none) with a tick two columns each side at the value; the second series a few
-// columns to the right of the first, so bars at one tau stand side by side.
-inline constexpr int SeriesOffsetColumns = 4;
+// columns to the right of the first, so marks at one tau stand side by side.
+inline constexpr int TickColumns = 2;
+inline constexpr int SeriesOffsetColumns = 2 * TickColumns + 2;
 struct StabilityMarks {
     std::vector<ui::PlotColumn> columns;
     std::vector<ui::Color> colors;  // a column's series
