@@ -60,14 +60,16 @@ class Program:
             self.lines.put((time.monotonic(), line.rstrip('\n')))
 
     def wait_for_line(self, text, timeout):
-        """The monotonic time the first line holding `text` came, from now on."""
-        end = time.monotonic() + timeout
+        """The monotonic time the first line holding `text` came, from now on (lines that came before are
+        passed over)."""
+        start = time.monotonic()
+        end = start + timeout
         while time.monotonic() < end:
             try:
                 when, line = self.lines.get(timeout=max(0.01, end - time.monotonic()))
             except queue.Empty:
                 break
-            if text in line:
+            if text in line and when >= start:
                 return when
         raise AssertionError(f'no line with {text!r} within {timeout} s')
 
@@ -172,6 +174,8 @@ class DemoPage(unittest.TestCase):
 
     def test_the_history_draws_and_its_csv_downloads(self):
         open_history(self.driver, self.demo, 'TVX107C', 604800)
+        wait_until(lambda: self.driver.find_element(By.ID, 'stability-note').text.startswith('OADEV'), 20,
+                   'the stability plot')
         # Each canvas has more than one colour in it: the band its states, a plot its values on white.
         colours = self.driver.execute_script('''
             return Array.from(document.querySelectorAll('#history-view canvas'), (c) => {
@@ -180,7 +184,7 @@ class DemoPage(unittest.TestCase):
               for (let i = 0; i < data.length; i += 4) seen.add(data.slice(i, i + 4).join());
               return seen.size;
             });''')
-        self.assertEqual(len(colours), 4)
+        self.assertEqual(len(colours), 5)
         self.assertTrue(all(n > 1 for n in colours), colours)
         self.assertIn('signal lost', self.driver.find_element(By.ID, 'events').text)
 

@@ -323,3 +323,19 @@ TEST_F(HistoryWindowTest, TurningRecordingOffAndDeletingAskFirst)
 }
 
 }  // namespace
+
+namespace {
+
+// Recorded for longer than a month (samples kept a week, rollups beyond): All holds at least what 30 days do.
+TEST_F(HistoryWindowTest, AllNeverReportsLessThanThirtyDays)
+{
+    record(31);
+    show();
+    choose(SpanChoice::Month);
+    const history::Summary month = form.settled.summary;
+    choose(SpanChoice::All);
+    EXPECT_GE(form.settled.summary.secondsRecorded, month.secondsRecorded) << form.Summary.Caption();
+    EXPECT_GT(month.secondsRecorded, 29LL * 86400) << "the month itself is read from the rollups";
+}
+
+}  // namespace

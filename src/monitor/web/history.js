@@ -1,9 +1,11 @@
 // A unit's history as the History window shows it: a span ending now, the status band and the plots
 // drawn from the store's columns (one a pixel, each with its minimum, mean and maximum, so a short
-// excursion still shows at every span), the span's events and its samples as CSV.
+// excursion still shows at every span), the span's events and its samples as CSV, and the frequency
+// stability of the receiver's clock over the span (at most a week: the monitor reads every second of it).
 import { durationText, element, eventText, utcText } from './format.js';
 
 const RefreshMs = 10000;
+const StabilitySpanS = 604800;
 const Colors = { locked: '#00aa00', lost: '#dc0000', antenna: '#ff9600', absent: '#c8c8c8' };
 const Plots = [
   { key: 'satellites', title: 'Satellites used', unit: '', fromZero: true, digits: 0 },
@@ -128,6 +130,85 @@ function drawPlot(plot, columns, spanText) {
     `${plot.title} in the last ${spanText}: from ${low.toFixed(plot.digits)} to ${high.toFixed(plot.digits)} ${plot.unit}`.trim());
 }
 
+// Powers of ten from below `low` to above `high`, at least one apart.
+function decades(low, high) {
+  const from = Math.floor(Math.log10(low));
+  return [from, Math.max(from + 1, Math.ceil(Math.log10(high)))];
+}
+
+function drawStability(result, spanText) {
+  const canvas = byId('stability');
+  const g = context(canvas);
+  const width = canvas.clientWidth, height = canvas.clientHeight;
+  g.fillStyle = '#ffffff';
+  g.fillRect(0, 0, width, height);
+  const rows = (result.rows || []).filter((r) => r.value > 0);
+  const name = (result.statistic || '').toUpperCase();
+  if (rows.length === 0) {
+    byId('stability-note').textContent = `Too few seconds recorded in the last ${spanText} for a stability figure.`;
+    return;
+  }
+  const [x0, x1] = decades(rows[0].tau, rows[rows.length - 1].tau);
+  const [y0, y1] = decades(Math.min(...rows.map((r) => r.lower || r.value)), Math.max(...rows.map((r) => r.upper || r.value)));
+  const left = 48, bottom = 20, top = 8, right = 10;
+  const x = (tau) => left + ((Math.log10(tau) - x0) / (x1 - x0)) * (width - left - right);
+  const y = (v) => top + ((y1 - Math.log10(v)) / (y1 - y0)) * (height - top - bottom);
+  g.strokeStyle = '#d5d9df';
+  g.fillStyle = '#4a4a4a';
+  g.font = '11px system-ui, sans-serif';
+  g.lineWidth = 1;
+  for (let k = x0; k <= x1; ++k) {
+    g.beginPath();
+    g.moveTo(x(10 ** k), top);
+    g.lineTo(x(10 ** k), height - bottom);
+    g.stroke();
+    g.textAlign = k === x1 ? 'right' : k === x0 ? 'left' : 'center';
+    g.fillText(`${10 ** k >= 1 ? 10 ** k : (10 ** k).toPrecision(1)} s`, x(10 ** k), height - 6);
+  }
+  for (let k = y0; k <= y1; ++k) {
+    g.beginPath();
+    g.moveTo(left, y(10 ** k));
+    g.lineTo(width - right, y(10 ** k));
+    g.stroke();
+    g.textAlign = 'right';
+    g.fillText(`1e${k}`, left - 4, y(10 ** k) + 4);
+  }
+  g.strokeStyle = '#9ec5e8';
+  for (const r of rows)
+    if (r.lower && r.upper) {
+      g.beginPath();
+      g.moveTo(x(r.tau), y(r.upper));
+      g.lineTo(x(r.tau), y(r.lower));
+      g.stroke();
+    }
+  g.strokeStyle = '#1f4e79';
+  g.fillStyle = '#1f4e79';
+  g.lineWidth = 1.5;
+  g.beginPath();
+  rows.forEach((r, i) => (i ? g.lineTo(x(r.tau), y(r.value)) : g.moveTo(x(r.tau), y(r.value))));
+  g.stroke();
+  for (const r of rows) g.fillRect(x(r.tau) - 2, y(r.value) - 2, 4, 4);
+  const first = rows[0], last = rows[rows.length - 1];
+  byId('stability-note').textContent =
+    `${name} over the last ${spanText}, from ${first.value.toExponential(1)} at ${first.tau} s to ` +
+    `${last.value.toExponential(1)} at ${last.tau} s (${result.points} seconds; ${result.source}).`;
+}
+
+async function loadStability(state) {
+  const until = Math.floor(Date.now() / 1000);
+  const span = Math.min(state.span, StabilitySpanS);
+  const spanText = SpanNames[span] || durationText(span);
+  byId('stability-note').textContent = '';
+  try {
+    const answer = await fetch(`/api/stability?serial=${encodeURIComponent(state.serial)}&since=${until - span}&until=${until}`);
+    if (!answer.ok) throw new Error(`${answer.status}`);
+    const result = await answer.json();
+    if (current === state) drawStability(result, spanText);
+  } catch (error) {
+    if (current === state) byId('stability-note').textContent = 'No stability figure can be made now.';
+  }
+}
+
 function summaryText(columns, events, spanText) {
   let locked = 0, recorded = 0;
   for (const c of columns) {
@@ -200,6 +281,8 @@ export function showHistory(serial, span) {
   if (current) clearTimeout(current.timer);
   current = { serial, span, timer: 0 };
   byId('history-view').hidden = false;
+  // Once a view: unlike the columns it is read from every second of the span.
+  loadStability(current);
   byId('history-title').textContent = `History of ${serial}`;
   for (const button of document.querySelectorAll('.spans button'))
     button.setAttribute('aria-pressed', String(Number(button.dataset.span) === span));
