@@ -1,9 +1,9 @@
 #include "app/window_history.h"
 
-#include <cstdio>
 
 #include "history/setting_changes.h"
 #include "protocol/frequency_encoding.h"
+#include "text/utc_text.h"
 #include "ui/runtime.h"
 
 namespace app {
@@ -103,10 +103,10 @@ void WindowHistory::clockSet(const platform::SYSTEMTIME& t)
 {
     if (!recorder_)
         return;
-    char text[64];
-    std::snprintf(text, sizeof text, "to %04u-%02u-%02uT%02u:%02u:%02u.%03uZ", t.wYear, t.wMonth, t.wDay, t.wHour,
-                  t.wMinute, t.wSecond, t.wMilliseconds);
-    recorder_->clockSet(text);
+    const std::int64_t ms =
+        ((text::DaysFromCivil(t.wYear, t.wMonth, t.wDay) * 24 + t.wHour) * 60 + t.wMinute) * 60000LL +
+        t.wSecond * 1000LL + t.wMilliseconds;
+    recorder_->clockSet("to " + text::UtcText(ms));
 }
 
 void WindowHistory::closed(bool gone)

@@ -251,6 +251,11 @@ TEST(WindowHistory, RecordsTheFrequencyTheUnitWasSent)
         ASSERT_TRUE(recorded);
         EXPECT_EQ(std::llround(*recorded * 1000), std::llround(sent * 1000)) << "the store keeps millihertz";
     }
+
+    // The computer's clock set from the unit: its time in the one UTC spelling.
+    history.clockSet({2024, 2, 4, 29, 23, 59, 59, 7});
+    const auto events = history.store().events(u"WIN-4", BusStartMs, BusStartMs + 3600 * 1000).value();
+    EXPECT_EQ(events.back().detail, "to 2024-02-29T23:59:59.007Z");
 }
 
 #ifndef _WIN32

@@ -39,11 +39,7 @@ ProgramRun ubxdump(const std::string& arguments)
     const std::string err = stem + ".err";
     const std::string command = std::string("'") + UBXDUMP_PROGRAM + "' " + arguments + " >'" + out + "' 2>'" + err + "'";
     const int status = std::system(command.c_str());
-    ProgramRun run{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(out), readText(err)};
-    // Gone again: a file left behind would stand in the way of another user's run with the same pid.
-    std::remove(out.c_str());
-    std::remove(err.c_str());
-    return run;
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(out), readText(err)};
 }
 
 const std::string CaptureDir = TEMPRAVOX_UBX_CAPTURE_DIR;
