@@ -168,7 +168,9 @@ class DemoPage(unittest.TestCase):
     def test_an_unplug_shows_within_3_seconds(self):
         unplugged = self.demo.wait_for_line('demo: TVX107C unplugged', 40)
         wait_until(lambda: card_states(self.driver)['TVX107C'] == 'Unplugged', 10, 'TVX107C unplugged')
-        self.assertLess(time.monotonic() - unplugged, 3.0)
+        shown = time.monotonic() - unplugged
+        print(f'the unplug shown {shown:.2f} s after the demo unplugged the unit', file=sys.stderr)
+        self.assertLess(shown, 3.0)
         self.demo.wait_for_line('demo: TVX107C plugged back in', 20)
         wait_until(lambda: card_states(self.driver)['TVX107C'] != 'Unplugged', 10, 'TVX107C back')
 

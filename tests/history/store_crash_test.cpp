@@ -47,8 +47,9 @@ int Count(const history::Store& store, history::EventKind kind)
 }
 
 // Virtual time shared by every process of the test: the machine's monotonic clock, sped up, from a
-// start the parent takes before its first child.
-constexpr std::int64_t Speed = 10;
+// start the parent takes before its first child. A restart's real delay counts Speed times over, so a
+// loaded machine (a parallel suite, the sanitizers) must not make it look like a lost batch.
+constexpr std::int64_t Speed = 2;
 
 std::int64_t MonotonicMs()
 {
@@ -79,14 +80,14 @@ TEST(StoreCrash, KilledAndStartedAgainAtOnceLosesAtMostTheUncommittedBatch)
     constexpr int Kills = 30;
     std::mt19937 random(28);
     // Killed from 1.5 to 12 virtual seconds after starting: in a commit, between two, before the first.
-    std::uniform_int_distribution<int> lifeMs(150, 1200);
+    std::uniform_int_distribution<int> lifeMs(1500 / Speed, 12000 / Speed);
     const std::int64_t startMs = MonotonicMs();
     for (int run = 0; run <= Kills; ++run) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0)
             RecordUntilKilled(path, startMs);
-        std::this_thread::sleep_for(std::chrono::milliseconds(run == Kills ? 1000 : lifeMs(random)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(run == Kills ? 10000 / Speed : lifeMs(random)));
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
