@@ -38,8 +38,11 @@ HistoryLink::HistoryLink(window::frmMain& main, history::Store& store, history::
     form.ZoomIn.Click = [&form] { ZoomIn_Click(form); };
     form.ZoomOut.Click = [&form] { ZoomOut_Click(form); };
     form.WholeSpan.Click = [&form] { WholeSpan_Click(form); };
-    form.Events.Click = [&form] { Events_Click(form); };
     frmStability& stability = stability_;
+    form.Events.Click = [&form, &stability] {
+        HistoryEvent_Chosen(stability);
+        Events_Click(form);
+    };
     form.Stability.Click = [&stability] { ShowStability(stability); };
     stability.Statistic.Click = [&stability] { Statistic_Click(stability); };
     stability.Compare.Click = [&stability] { Compare_Click(stability); };

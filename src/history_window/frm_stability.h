@@ -21,6 +21,7 @@ public:
     TimeRange range;                      // the span analysed
     std::vector<history::Event> splits;   // the Compare list's events after its first entry
     std::vector<StabilitySeries> series;  // what the plot shows: one, or before and after the event
+    std::optional<history::Event> picked;  // chosen last in the History window's event list
 
     ui::Label StatisticLabel;
     ui::ComboBox Statistic;

@@ -120,7 +120,12 @@ void ShowStability(frmStability& form)
     for (const history::Event& event : form.splits)
         form.Compare.AddItem("At " + UtcText(event.utcMs) + " " + EventWords(event.kind) +
                              (event.detail.empty() ? "" : ": " + event.detail));
-    form.Compare.setListIndexWithoutClick(0);
+    int compared = 0;
+    if (form.picked)
+        for (std::size_t i = 0; i < form.splits.size(); ++i)
+            if (form.splits[i].utcMs == form.picked->utcMs && form.splits[i].kind == form.picked->kind)
+                compared = static_cast<int>(i) + 1;
+    form.Compare.setListIndexWithoutClick(compared);
     form.Caption(history.serial.empty() ? "Stability" : "Stability of " + SerialText(form));
     Analyse(form);
     form.Show();
@@ -140,6 +145,13 @@ void Analyse(frmStability& form)
         }
     }
     Draw(form);
+}
+
+void HistoryEvent_Chosen(frmStability& form)
+{
+    const int index = form.history.Events.ListIndex();
+    if (index >= 0 && index < static_cast<int>(form.history.shownEvents.size()))
+        form.picked = form.history.shownEvents[static_cast<std::size_t>(index)];
 }
 
 void Statistic_Click(frmStability& form) { Analyse(form); }

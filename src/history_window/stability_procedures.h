@@ -9,8 +9,11 @@
 namespace history_window {
 
 // Shows the window on the unit and the span the History window shows now: its events in the Compare
-// list, the statistic chosen last, no comparison.
+// list, the statistic chosen last, compared at the event chosen last in the History window's list
+// where it is in the span (else not compared).
 void ShowStability(frmStability& form);
+// An event chosen in the History window's list (before the window zooms around it).
+void HistoryEvent_Chosen(frmStability& form);
 // Analyses the span again (the whole of it, or before and after the event chosen) and draws it.
 void Analyse(frmStability& form);
 void Statistic_Click(frmStability& form);

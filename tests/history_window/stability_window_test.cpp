@@ -152,6 +152,18 @@ TEST_F(StabilityWindowTest, TheComparisonDrawsEachSideOfTheEventInItsColour)
     EXPECT_NE(form.Source.Caption().find("Before: "), std::string::npos);
     EXPECT_NE(form.Source.Caption().find("After: "), std::string::npos);
 
+    // Opened again after the event was chosen in the History window's list: compared at it.
+    history.Events.userChoose(static_cast<int>(
+        std::find_if(history.shownEvents.begin(), history.shownEvents.end(),
+                     [&](const auto& e) { return e.utcMs == change->utcMs && e.kind == change->kind; }) -
+        history.shownEvents.begin()));
+    owner.runtime().DoEvents();
+    HistoryEvent_Chosen(form);
+    form.Compare.setListIndexWithoutClick(0);
+    ShowStability(form);
+    EXPECT_EQ(form.Compare.ListIndex(), index);
+    EXPECT_EQ(form.series.size(), 2u);
+
     // Back to the whole span.
     form.Compare.setListIndexWithoutClick(0);
     Compare_Click(form);
