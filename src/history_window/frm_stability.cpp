@@ -24,7 +24,7 @@ ui::ControlRow row(std::string name, std::string caption, float left, float top,
 // Geometry in twips; the plot's inner area is StabilityPlotColumns by StabilityPlotRows pixels inside a
 // one-pixel frame.
 constexpr float PlotLeft = 1500;
-constexpr float PlotTop = 1500;
+constexpr float PlotTop = 1950;
 constexpr float PlotWidth = (StabilityPlotColumns + 2) * 15;
 constexpr float PlotHeight = (StabilityPlotRows + 2) * 15;
 constexpr float PlotRight = PlotLeft + PlotWidth;
@@ -39,21 +39,22 @@ frmStability::frmStability(frmHistory& history)
       StatisticLabel(*this, row("StatisticLabel", "Statistic", 180, 180, 750, 270)),
       Statistic(*this, row("Statistic", "", 930, 120, 2100, 360, "The statistic against averaging time")),
       CompareLabel(*this, row("CompareLabel", "Compare", 3200, 180, 800, 270)),
-      Compare(*this, row("Compare", "", 4000, 120, 3700, 360,
+      Compare(*this, row("Compare", "", 4000, 120, PlotRight - 4000, 360,
                          "The same statistic before and after an event of the span (a setting changed, say)")),
-      ExportCsv(*this, row("ExportCsv", "Export CSV...", 7850, 120, 1300, 360, "Save the rows plotted")),
-      ExportPicture(*this, row("ExportPicture", "Export picture...", PlotRight - 1530, 120, 1530, 360,
-                               "Save the plot, its axes and what it shows as a picture")),
-      Source(*this, row("Source", "", 180, 600, PlotRight - 180, 800)),
+      Source(*this, row("Source", "", 180, 600, PlotRight - 180, 1000)),
       ValueCaption(*this, row("ValueCaption", "", 180, PlotTop - 300, 3000, 270)),
       Plot(*this, row("Plot", "", PlotLeft, PlotTop, PlotWidth, PlotHeight)),
       ValueTicks(*this, "ValueTick", 14, ui::Alignment::Right),
       TauTicks(*this, "TauTick", 10, ui::Alignment::Center),
       TauCaption(*this, row("TauCaption", "Averaging time tau", PlotLeft, AxisTop + 270, PlotWidth, 270)),
       LegendFirst(*this, row("LegendFirst", "", PlotLeft, LegendTop + 30, 180, 180)),
-      LegendFirstLabel(*this, row("LegendFirstLabel", "", PlotLeft + 240, LegendTop, 4000, 240)),
-      LegendSecond(*this, row("LegendSecond", "", PlotLeft + 4400, LegendTop + 30, 180, 180)),
-      LegendSecondLabel(*this, row("LegendSecondLabel", "", PlotLeft + 4640, LegendTop, 4000, 240))
+      LegendFirstLabel(*this, row("LegendFirstLabel", "", PlotLeft + 240, LegendTop, 2700, 240)),
+      LegendSecond(*this, row("LegendSecond", "", PlotLeft + 3000, LegendTop + 30, 180, 180)),
+      LegendSecondLabel(*this, row("LegendSecondLabel", "", PlotLeft + 3240, LegendTop, 2700, 240)),
+      ExportCsv(*this, row("ExportCsv", "Export CSV...", PlotRight - 3000, LegendTop - 60, 1350, 360,
+                           "Save the rows plotted")),
+      ExportPicture(*this, row("ExportPicture", "Export picture...", PlotRight - 1550, LegendTop - 60, 1550, 360,
+                               "Save the plot, its axes and what it shows as a picture"))
 {
     for (const stability::Statistic statistic : StabilityChoices)
         Statistic.AddItem(StatisticCaption(statistic));

@@ -26,8 +26,6 @@ public:
     ui::ComboBox Statistic;
     ui::Label CompareLabel;
     ui::ComboBox Compare;
-    ui::CommandButton ExportCsv;
-    ui::CommandButton ExportPicture;
     ui::Label Source;
     ui::Label ValueCaption;
     ui::Plot Plot;
@@ -38,10 +36,12 @@ public:
     ui::Label LegendFirstLabel;
     ui::Shape LegendSecond;
     ui::Label LegendSecondLabel;
+    ui::CommandButton ExportCsv;
+    ui::CommandButton ExportPicture;
 };
 
 // The plot's inner area in pixels.
-inline constexpr int StabilityPlotColumns = 600;
+inline constexpr int StabilityPlotColumns = 640;
 inline constexpr int StabilityPlotRows = 300;
 
 }  // namespace history_window

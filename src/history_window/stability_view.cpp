@@ -44,14 +44,15 @@ LogScale ScaleOf(const std::vector<StabilitySeries>& series)
     LogScale scale;
     scale.tauMin = std::floor(std::log10(tauLow));
     scale.tauMax = std::max(std::ceil(std::log10(tauHigh)), scale.tauMin + 1);
-    scale.valueMin = std::floor(std::log10(valueLow));
-    scale.valueMax = std::max(std::ceil(std::log10(valueHigh)), scale.valueMin + 1);
+    // A mark at a decade's line stays clear of the frame.
+    scale.valueMin = std::floor(std::log10(valueLow) - 0.05);
+    scale.valueMax = std::max(std::ceil(std::log10(valueHigh) + 0.05), scale.valueMin + 1);
     return scale;
 }
 
 int TauColumn(const LogScale& scale, double tau, int columns)
 {
-    constexpr int margin = TickColumns;
+    constexpr int margin = 2 * TickColumns;  // clear of the frame
     const double fraction = (std::log10(tau) - scale.tauMin) / (scale.tauMax - scale.tauMin);
     return margin + static_cast<int>(std::lround(fraction * (columns - 1 - 2 * margin - SeriesOffsetColumns)));
 }
@@ -117,20 +118,18 @@ std::string SourceText(const std::vector<StabilitySeries>& series)
 {
     std::string out = "The receiver's estimate of its own clock (its bias as phase), not the output: a counter "
                       "measures that.";
-    const char* names[] = {"", "Before: ", "After: "};
     for (std::size_t s = 0; s < series.size(); ++s) {
         const history::ClockAnalysis& a = series[s].clock;
-        out += "\n";
-        out += series.size() > 1 ? names[std::min<std::size_t>(s + 1, 2)] : "";
+        out += series.size() == 1 ? "\nAnalysed: " : s == 0 ? "\nBefore: " : "\nAfter: ";
         const history::ClockStretch* stretch = a.stretch();
         if (!stretch) {
-            out += "no continuous stretch with the receiver's clock.";
+            out += "no continuous stretch with the receiver's clock (a fix and its clock each second).";
             continue;
         }
         const std::size_t steps = stretch->steps.size();
         const std::size_t others = a.clock.stretches.size() - 1;
-        out += "the longest stretch without a gap, " + UtcText(stretch->fromMs) + " to " + UtcText(stretch->toMs) +
-               " (" + std::to_string(stretch->phase.size()) + " s); " + std::to_string(steps) +
+        out += UtcText(stretch->fromMs) + " to " + UtcText(stretch->toMs) + " (" + std::to_string(stretch->phase.size()) +
+               " s, the longest stretch without a gap); " + std::to_string(steps) +
                (steps == 1 ? " clock step" : " clock steps") + " taken out; " + std::to_string(others) +
                (others == 1 ? " other stretch" : " other stretches") + " left out.";
         if (a.analysis.rows.empty())

@@ -25,8 +25,8 @@ struct StabilitySeries {
 inline constexpr ui::Color FirstSeriesColor{0, 0, 170};
 inline constexpr ui::Color SecondSeriesColor{200, 60, 0};
 
-// Whole decades around every row's value and bounds (x: tau, y: the statistic), as log10; a decade at
-// least each way.
+// Whole decades around every row's value and bounds (x: tau, y: the statistic), as log10, a mark near
+// a decade's line in the next; a decade at least each way.
 struct LogScale {
     double tauMin = 0, tauMax = 1;
     double valueMin = -10, valueMax = -9;
@@ -40,7 +40,7 @@ int TauColumn(const LogScale& scale, double tau, int columns);
 // The plot's columns in log10 of the value: each row a bar from its lower to its upper bound (its value
 // alone where it has none) with a tick two columns each side at the value; the second series a few
 // columns to the right of the first, so marks at one tau stand side by side.
-inline constexpr int TickColumns = 2;
+inline constexpr int TickColumns = 3;
 inline constexpr int SeriesOffsetColumns = 2 * TickColumns + 2;
 struct StabilityMarks {
     std::vector<ui::PlotColumn> columns;
