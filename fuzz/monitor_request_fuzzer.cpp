@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     request.target.assign(target.begin(), target.end());
 
     CountingHistory history;
-    const monitor::Reply reply = monitor::HandleRequest(request, {[] { return Units(); }, &history});
+    const monitor::Reply reply = monitor::Answered(monitor::HandleRequest(request, {[] { return Units(); }, &history}));
     const int s = reply.status;
     fuzz::check(s == 200 || s == 400 || s == 404 || s == 405 || s == 414 || s == 503);
     const bool allow = std::any_of(reply.headers.begin(), reply.headers.end(),

@@ -29,7 +29,7 @@ constexpr const char* CsvType = "text/csv; charset=utf-8";
 // Unix seconds the history API takes: from 1970 to beyond 2200.
 constexpr std::int64_t MaxUnixSeconds = 8'000'000'000;
 
-Reply Text(int status, std::string body) { return {status, PlainText, std::move(body) + "\n", {}, {}}; }
+Reply Text(int status, std::string body) { return {status, PlainText, std::move(body) + "\n", {}, {}, {}}; }
 
 std::string Dump(const nlohmann::json& value)
 {
@@ -116,7 +116,7 @@ Reply Units(const Snapshot& snapshot)
         const auto recent = snapshot.recentEvents.find(u.reading.serial);
         units.push_back(UnitJson(u, recent == snapshot.recentEvents.end() ? none : recent->second));
     }
-    return {200, JsonType, Json(units), {}, {}};
+    return {200, JsonType, Json(units), {}, {}, {}};
 }
 
 // A span of any length, a page of samples at a time: what is held is one page, whatever the span.
@@ -232,7 +232,7 @@ Reply History(const RequestTarget& target, const Sources& sources)
     auto stream = std::make_shared<HistoryStream>(*sources.history, span.serial, span.fromMs, span.toMs, csv);
     if (!stream->readPage())
         return Text(503, "the history store cannot be read");
-    return {200, csv ? CsvType : JsonType, {}, {}, [stream](std::string& out) { return (*stream)(out); }};
+    return {200, csv ? CsvType : JsonType, {}, {}, [stream](std::string& out) { return (*stream)(out); }, {}};
 }
 
 Reply Events(const RequestTarget& target, const Sources& sources)
@@ -246,7 +246,7 @@ Reply Events(const RequestTarget& target, const Sources& sources)
     std::vector<history::Event> events;
     if (!sources.history->events(span.serial, span.fromMs, span.toMs, events))
         return Text(503, "the history store cannot be read");
-    return {200, JsonType, Json(EventsJson(events)), {}, {}};
+    return {200, JsonType, Json(EventsJson(events)), {}, {}, {}};
 }
 
 // The receiver's clock bias of a unit over a span (its longest stretch without a gap), as
@@ -265,22 +265,28 @@ Reply Stability(const RequestTarget& target, const Sources& sources)
         return Text(400, "statistic: adev, oadev, mdev, tdev, hdev, ohdev, totdev, mtie or tierms");
     if (!sources.history)
         return Text(503, "no history store");
-    history::ReceiverClockBuilder clock;
-    std::vector<history::Sample> page;
-    for (std::int64_t nextMs = span.fromMs;;) {
-        page.clear();
-        if (!sources.history->samples(span.serial, nextMs, span.toMs, HistoryPageSamples, page))
-            return Text(503, "the history store cannot be read");
-        for (const history::Sample& s : page)
-            clock.add(s);
-        if (page.size() < HistoryPageSamples)
-            break;
-        nextMs = page.back().utcMs + 1;
-    }
-    const history::ClockAnalysis analysis =
-        history::AnalyseReceiverClock(clock.take(), history::ClockSource::Bias, *statistic, {});
-    return {200, JsonType, stability::Json(analysis.analysis, history::ClockJsonMembers(analysis, span.serial)) + "\n",
-            {}, {}};
+    // A month of seconds is read and analysed in about a second: deferred.
+    Reply deferred;
+    deferred.deferred = [history = sources.history, span, statistic = *statistic] {
+        history::ReceiverClockBuilder clock;
+        std::vector<history::Sample> page;
+        for (std::int64_t nextMs = span.fromMs;;) {
+            page.clear();
+            if (!history->samples(span.serial, nextMs, span.toMs, HistoryPageSamples, page))
+                return Text(503, "the history store cannot be read");
+            for (const history::Sample& s : page)
+                clock.add(s);
+            if (page.size() < HistoryPageSamples)
+                break;
+            nextMs = page.back().utcMs + 1;
+        }
+        const history::ClockAnalysis analysis =
+            history::AnalyseReceiverClock(clock.take(), history::ClockSource::Bias, statistic, {});
+        return Reply{200, JsonType,
+                     stability::Json(analysis.analysis, history::ClockJsonMembers(analysis, span.serial)) + "\n", {},
+                     {}, {}};
+    };
+    return deferred;
 }
 
 
@@ -324,21 +330,29 @@ Reply Columns(const RequestTarget& target, const Sources& sources)
                         {"satellites", RangeJson(c.satellites)},
                         {"cno_dbhz", RangeJson(c.cno)},
                         {"drift_ns_per_s", RangeJson(c.drift)}});
-    return {200, JsonType, Json({{"serial", span.serial}, {"columns", std::move(list)}}), {}, {}};
+    return {200, JsonType, Json({{"serial", span.serial}, {"columns", std::move(list)}}), {}, {}, {}};
 }
 
 Reply Asset(const std::string& path)
 {
     for (const WebAsset& asset : WebAssets())
         if (asset.path == path)
-            return {200, std::string(asset.contentType), std::string(asset.body), {}, {}};
+            return {200, std::string(asset.contentType), std::string(asset.body), {}, {}, {}};
     return Text(404, "not found");
+}
+
+Reply WithPageHeaders(Reply reply)
+{
+    reply.headers.insert(reply.headers.end(), {{"Content-Security-Policy", ContentSecurityPolicy},
+                                               {"X-Content-Type-Options", "nosniff"},
+                                               {"Referrer-Policy", "no-referrer"}});
+    return reply;
 }
 
 Reply Route(const Request& request, const Sources& sources)
 {
     if (request.method != "GET" && request.method != "HEAD")
-        return {405, PlainText, "only GET and HEAD\n", {{"Allow", "GET, HEAD"}}, {}};
+        return {405, PlainText, "only GET and HEAD\n", {{"Allow", "GET, HEAD"}}, {}, {}};
     if (request.bodyLength > 0)
         return Text(400, "a request here has no body");
     if (request.target.size() > MaxTargetLength)
@@ -357,7 +371,7 @@ Reply Route(const Request& request, const Sources& sources)
     if (!target->query.empty())
         return Text(400, "this page takes no query");
     if (target->path == "/metrics")
-        return {200, MetricsType, MetricsText(sources.snapshot()), {}, {}};
+        return {200, MetricsType, MetricsText(sources.snapshot()), {}, {}, {}};
     if (target->path == "/api/units")
         return Units(sources.snapshot());
     return Asset(target->path);
@@ -368,10 +382,16 @@ Reply Route(const Request& request, const Sources& sources)
 Reply HandleRequest(const Request& request, const Sources& sources)
 {
     Reply reply = Route(request, sources);
-    reply.headers.insert(reply.headers.end(), {{"Content-Security-Policy", ContentSecurityPolicy},
-                                               {"X-Content-Type-Options", "nosniff"},
-                                               {"Referrer-Policy", "no-referrer"}});
-    return reply;
+    if (reply.deferred) {
+        reply.deferred = [make = std::move(reply.deferred)] { return WithPageHeaders(make()); };
+        return reply;
+    }
+    return WithPageHeaders(std::move(reply));
+}
+
+Reply Answered(Reply reply)
+{
+    return reply.deferred ? reply.deferred() : reply;
 }
 
 }  // namespace monitor

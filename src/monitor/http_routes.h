@@ -1,7 +1,9 @@
 // What the monitor answers over HTTP, as a plain function of the request: no sockets, so that tests
 // and the fuzz target call it directly. GET and HEAD only; read-only; every answer built from a
 // snapshot of the units or the store's queries. An answer too big to hold (a history of any span) is a
-// stream: written piece by piece as the client takes it, in bounded memory.
+// stream: written piece by piece as the client takes it, in bounded memory. An answer that takes long
+// to make (a stability analysis) is deferred: made off the server's thread, so that no client's
+// question holds up another's.
 #pragma once
 
 #include <cstddef>
@@ -47,6 +49,9 @@ struct Reply {
     std::string body;
     Headers headers;  // besides Content-Type, e.g. the Allow of a 405
     Stream stream;  // when set, the body instead of `body`
+    // When set, the whole answer in place of this one, made by calling it on a thread of the server's
+    // for such work; what it reads must bear being read from there (the store reader locks).
+    std::function<Reply()> deferred;
 };
 
 struct Sources {
@@ -55,5 +60,7 @@ struct Sources {
 };
 
 Reply HandleRequest(const Request& request, const Sources& sources);
+// A reply as a client gets it: a deferred one made here, on the caller's thread (tests, the fuzz target).
+Reply Answered(Reply reply);
 
 }  // namespace monitor

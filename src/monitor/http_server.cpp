@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "monitor/deferred_answers.h"
 #include "monitor/listen_socket.h"
 #include "monitor/password_check.h"
 #include "monitor/request_deadlines.h"
@@ -22,11 +23,12 @@ constexpr const char* PlainText = "text/plain; charset=utf-8";
 
 // One request, from its request line (the raw target, which MHD otherwise gives only decoded) to its end.
 struct RequestState {
-    enum class Phase { New, Checking, Answered };
+    enum class Phase { New, Checking, Making, Answered };
     std::string target;
     bool body = false;  // one announced
     Phase phase = Phase::New;
     std::atomic<PasswordCheck::Verdict> verdict{PasswordCheck::Verdict::Refused};  // of the check, once resumed
+    Reply made;  // a deferred answer, once resumed
 };
 
 struct StreamState {
@@ -94,6 +96,7 @@ struct HttpServer::Impl {
     WebConfig web;
     std::unique_ptr<PasswordCheck> passwords;  // with basic_auth_users
     std::string priorities;
+    DeferredAnswers deferred;
     MHD_Daemon* daemon = nullptr;
     RequestDeadlines deadlines{std::chrono::seconds(RequestSeconds)};
 
@@ -136,6 +139,9 @@ struct HttpServer::Impl {
         case RequestState::Phase::Answered:
             *uploadSize = 0;  // a body announced is never read: the connection closes after the answer
             return MHD_YES;
+        case RequestState::Phase::Making:
+            state->phase = RequestState::Phase::Answered;
+            return impl->queue(connection, std::move(state->made), state->body);
         case RequestState::Phase::Checking:
             switch (state->verdict.load()) {
             case PasswordCheck::Verdict::Passed: return impl->answer(connection, *state, method);
@@ -197,15 +203,39 @@ struct HttpServer::Impl {
         try {
             reply = HandleRequest({method, state.target, state.body ? std::size_t(1) : 0}, sources);
         } catch (const std::exception&) {
-            reply = {500, PlainText, "internal error\n", {}, {}};
+            reply = {500, PlainText, "internal error\n", {}, {}, {}};
         }
+        if (reply.deferred)
+            return defer(connection, state, std::move(reply.deferred));
         return queue(connection, std::move(reply), state.body);
+    }
+
+    // Made on the deferred answers' thread while the connection waits; suspended before the job is
+    // handed over, so that its end never comes before the suspension.
+    MHD_Result defer(MHD_Connection* connection, RequestState& state, std::function<Reply()> make)
+    {
+        state.phase = RequestState::Phase::Making;
+        MHD_suspend_connection(connection);
+        RequestState* waiting = &state;
+        const bool taken = deferred.post([waiting, connection, make = std::move(make)](bool made) {
+            try {
+                waiting->made = made ? make() : Reply{503, PlainText, "the monitor is stopping\n", {}, {}, {}};
+            } catch (const std::exception&) {
+                waiting->made = {500, PlainText, "internal error\n", {}, {}, {}};
+            }
+            MHD_resume_connection(connection);
+        });
+        if (!taken) {
+            state.made = {503, PlainText, "busy with other analyses: try again shortly\n", {{"Retry-After", "2"}}, {}, {}};
+            MHD_resume_connection(connection);
+        }
+        return MHD_YES;
     }
 
     MHD_Result refuse(MHD_Connection* connection, RequestState& state, int status, const char* why)
     {
         state.phase = RequestState::Phase::Answered;
-        Reply reply{status, PlainText, why, {}, {}};
+        Reply reply{status, PlainText, why, {}, {}, {}};
         if (status == 401)
             reply.headers.emplace_back("WWW-Authenticate", "Basic realm=\"tempravox-monitor\", charset=\"UTF-8\"");
         return queue(connection, std::move(reply), status == 400 || state.body);
@@ -303,9 +333,10 @@ bool HttpServer::start(const ListenAddress& address, std::string& error)
 
 void HttpServer::stop()
 {
-    // No connection may stay suspended in a password check once the server stops.
+    // No connection may stay suspended in a password check or a deferred answer once the server stops.
     if (impl_->passwords)
         impl_->passwords->stop();
+    impl_->deferred.stop();
     if (impl_->daemon)
         MHD_stop_daemon(impl_->daemon);
     impl_->daemon = nullptr;

@@ -3,7 +3,9 @@
 // what it says at the start, on a port in use and with its exit status.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 #include <nlohmann/json.hpp>
 
 #include "attack_clients.h"
@@ -11,6 +13,7 @@
 #include "history/recorder.h"
 #include "history/store.h"
 #include "protocol/input_report.h"
+#include "unit/navigation.h"
 
 namespace {
 
@@ -27,6 +30,30 @@ protected:
         auto monitor = std::make_unique<MonitorProcess>(TEMPRAVOX_MONITOR_PROGRAM, args);
         EXPECT_NE(monitor->port, 0) << monitor->startLine;
         return monitor;
+    }
+    // `seconds` seconds of one unit whose antenna and signal are fine, with a fix or none.
+    void record(std::int64_t seconds, bool fix = false)
+    {
+        constexpr std::int64_t StartMs = 1'700'000'000'000;
+        history::Store store((folder.path() / "history.sqlite").string());
+        std::int64_t nowMs = StartMs;
+        history::Recorder recorder(store, u"SPAN-1", "monitor", [&] { return nowMs; });
+        recorder.opened();
+        for (std::int64_t i = 0; i < seconds; ++i) {
+            nowMs = StartMs + i * 1000 + 100;
+            recorder.statusFlags(protocol::StatusAntennaOk | protocol::StatusGpsSignalOk);
+            if (fix) {
+                unit::NavigationSolution s;
+                s.fixOk = true;
+                s.fixType = 3;
+                s.clockBiasNs = 250'000 + 42 * i + (i * 7919 % 13);  // a drift and a little noise
+                s.clockDriftNsPerS = 42;
+                recorder.solution(s);
+            }
+            nowMs += 900;
+            recorder.tick();
+        }
+        recorder.gone();
     }
     monitor_test::TemporaryFolder folder;
 };
@@ -121,20 +148,8 @@ TEST_F(HostileClients, FramingTargetsAndRangesAnsweredAsTheManPageSays)
 // More seconds than a day, the most the history answer held before it was streamed.
 TEST_F(HostileClients, AHistoryOfAnySpanIsStreamedWhole)
 {
-    constexpr std::int64_t Seconds = 86400 + 600, StartMs = 1'700'000'000'000;
-    {
-        history::Store store((folder.path() / "history.sqlite").string());
-        std::int64_t nowMs = StartMs;
-        history::Recorder recorder(store, u"SPAN-1", "monitor", [&] { return nowMs; });
-        recorder.opened();
-        for (std::int64_t i = 0; i < Seconds; ++i) {
-            nowMs = StartMs + i * 1000 + 100;
-            recorder.statusFlags(protocol::StatusAntennaOk | protocol::StatusGpsSignalOk);
-            nowMs += 900;
-            recorder.tick();
-        }
-        recorder.gone();
-    }
+    constexpr std::int64_t Seconds = 86400 + 600;
+    record(Seconds);
     const auto monitor = start();
     const std::string answer =
         attack::Ask(monitor->port, attack::Get("/api/history?serial=SPAN-1&since=0&format=csv"), std::chrono::seconds(60))
@@ -147,6 +162,37 @@ TEST_F(HostileClients, AHistoryOfAnySpanIsStreamedWhole)
         ++rows;
     EXPECT_GE(rows, static_cast<std::size_t>(Seconds) - 2);
     EXPECT_TRUE(answer.ends_with("0\r\n\r\n"));  // the last chunk: the answer is whole
+}
+
+// Each stability analysis of three days reads every second kept; sixteen clients asking for one again
+// and again must not stand between a scrape and its answer.
+TEST_F(HostileClients, LongAnalysesAskedAgainAndAgainStallNoScrape)
+{
+    record(3 * 86400, true);
+    const auto monitor = start();
+    std::atomic<bool> stop{false};
+    std::atomic<int> analysed{0};
+    std::vector<std::thread> clients;
+    for (int i = 0; i < 16; ++i)
+        clients.emplace_back([&] {
+            while (!stop) {
+                const std::string answer =
+                    attack::Ask(monitor->port, attack::Get("/api/stability?serial=SPAN-1&since=0"), std::chrono::seconds(60))
+                        .answer;
+                if (attack::StatusLine(answer) == "HTTP/1.1 200 OK")
+                    ++analysed;
+            }
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (int i = 0; i < 4; ++i) {
+        const attack::Exchange scrape = attack::Ask(monitor->port, attack::Get("/metrics"), std::chrono::seconds(2));
+        EXPECT_EQ(attack::StatusLine(scrape.answer), "HTTP/1.1 200 OK") << "scrape " << i << " " << scrape.ms << " ms";
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    stop = true;
+    for (std::thread& client : clients)
+        client.join();
+    EXPECT_GT(analysed.load(), 0);  // made all the same, a few at a time
 }
 
 TEST_F(HostileClients, StartLineAndFatalErrorsSayWhatAndWhy)

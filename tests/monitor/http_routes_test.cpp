@@ -101,7 +101,8 @@ protected:
     // A streamed body drained into `body`, as the server sends it.
     monitor::Reply handle(const std::string& method, const std::string& target, std::size_t body = 0)
     {
-        monitor::Reply reply = monitor::HandleRequest({method, target, body}, {[] { return Hostile(); }, &history});
+        monitor::Reply reply =
+            monitor::Answered(monitor::HandleRequest({method, target, body}, {[] { return Hostile(); }, &history}));
         for (monitor::StreamStep step = monitor::StreamStep::More; reply.stream && step == monitor::StreamStep::More;)
             step = reply.stream(reply.body);
         return reply;
@@ -331,7 +332,7 @@ TEST(StabilityRoute, TheReceiverClocksLongestStretchAsTheCommandLineGivesIt)
 {
     ClockHistory clock;
     const auto get = [&](const std::string& target) {
-        return monitor::HandleRequest({"GET", target, 0}, {[] { return monitor::Snapshot{}; }, &clock});
+        return monitor::Answered(monitor::HandleRequest({"GET", target, 0}, {[] { return monitor::Snapshot{}; }, &clock}));
     };
     const monitor::Reply reply = get("/api/stability?serial=S%FF1&since=0&until=3000&statistic=mdev");
     ASSERT_EQ(reply.status, 200) << reply.body;
