@@ -3,7 +3,8 @@
 // that the History window is a second top-level window owned by the main one, with the form's client
 // area, that it writes itself as a picture (SCREENSHOT.bmp on 24 hours, SCREENSHOT-7-days.bmp, and
 // SCREENSHOT-zoomed.bmp zoomed on the week's antenna fault as a click on its row zooms), that its picture
-// export writes the figure at the size asked for (SCREENSHOT-figure.bmp), and that closing
+// export writes the figure at the size asked for (SCREENSHOT-figure.bmp), that its stability window
+// opens owned by it on the week (SCREENSHOT-stability.bmp), and that closing
 // it hides it, leaves the main window running and lets Ctrl+H open it again. Exit status 0 when all of
 // it held.
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "history_scene.h"
 #include "history_window/history_procedures.h"
+#include "history_window/stability_procedures.h"
 #include "ui/win32/win32_binding.h"
 
 namespace {
@@ -89,6 +91,21 @@ int main(int argc, char* argv[])
     history.Span.ListIndex(static_cast<int>(history_window::SpanChoice::Week));
     Settle(form);
     ok &= photograph(stem + "-7-days.bmp");
+    // Its stability window on the week: a window of its own owned by the History window, written as a picture.
+    history.Stability.userClick();
+    Settle(form);
+    history_window::frmStability& stability = scene.link.stabilityWindow();
+    const HWND stabilityWindow = VisibleWindow(stability.Caption());
+    ok &= Check(stabilityWindow != nullptr && GetWindow(stabilityWindow, GW_OWNER) == window,
+                "the stability window is not a window owned by the History window");
+    ok &= Check(!stability.series.empty() && !stability.series[0].clock.analysis.rows.empty(),
+                "the stability window analysed nothing");
+    ok &= Check(stability.SavePicture(stem + "-stability.bmp"), "the stability window could not be written as a picture");
+    if (stabilityWindow != nullptr) {
+        PostMessageW(stabilityWindow, WM_CLOSE, 0, 0);
+        Settle(form);
+    }
+
     // The picture export: the plots, band, legend and summary alone, at the size asked for.
     const history_window::FigureSize size = history_window::DefaultFigureSize(history);
     const std::string figure = stem + "-figure.bmp";
